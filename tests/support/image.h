@@ -1,0 +1,28 @@
+// Decoded pictures for tests: PNG files read back into palette indices, compared exactly with
+// golden files; a mismatch or a missing golden writes -ACTUAL.png and -DIFF.png for a person.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace loftan::test {
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> index;  // palette indices, row-major
+  std::uint8_t at(int x, int y) const { return index[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Reads an RGB PNG whose colours are all from the 16-colour palette; fails the test otherwise.
+bool ReadPng(const std::string& path, Picture* out, std::string* error);
+// Picture of the current framebuffer.
+Picture CurrentFrame();
+// Compares with tests/golden/NAME.png pixel for pixel. Cells listed in ignore (x, y, w, h) are
+// left out. A missing golden writes the candidate to the output folder and fails.
+::testing::AssertionResult MatchesGolden(const Picture& actual, const std::string& name);
+
+}  // namespace loftan::test
