@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Loftan and runs every test: the normal build, the build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+
+jobs=$(nproc)
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+fuzz_seconds=${LOFTAN_FUZZ_SECONDS:-60}
+
+echo "== build and test"
+cmake -S . -B build -DLOFTAN_WERROR="$werror" >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== build and test with sanitizers"
+cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_WERROR="$werror" -DLOFTAN_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== fuzz (${fuzz_seconds} s each)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLOFTAN_FUZZ=ON -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF \
+  -DLOFTAN_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs"
+for target in build-fuzz/fuzz/*_fuzz; do
+  name=$(basename "$target")
+  corpus=$(mktemp -d)
+  seeds=fuzz/corpus/${name%_fuzz}
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+  echo "-- $name"
+  "$target" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+  rm -rf "$corpus"
+done
+echo "all tests passed"
