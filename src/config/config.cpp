@@ -1,8 +1,231 @@
-// Placeholder until the reader lands.
+// The loftan.ini reader: four small routines whose exact steps are the file format, a file
+// type that reads the real file or bytes in memory, and InitConfig, which turns the reader's
+// outcome into the configuration error or the run-time read error.
 #include "config/config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "main/globals.h"
+#include "platform/crt.h"
 #include "platform/runtime.h"
+#include "util/mycrt.h"
+
 namespace loftan {
-bool InitConfig() { CursorShape = 'H'; SoundYN = 'N'; return true; }
-void Halty() { Halt(333); }
+namespace {
+
+constexpr const char* kConfigFileName = "loftan.ini";  // the bare name: the current directory
+constexpr std::string_view kConfigErrorLine =
+    "LOFTAN: Configuration error. Please consult the manual.";
+constexpr int kConfigErrorStatus = 333;  // the OS sees 77
+constexpr int kReadPastEndError = 100;   // the run-time error of a read with no byte left
+
+constexpr char kCr = 13;
+constexpr char kLf = 10;
+constexpr char kSemicolon = ';';
+
+constexpr std::string_view kFirstKey = "CURSOR = ";
+constexpr std::string_view kSecondKey = "OUND = ";  // its S is the lead byte, never tested
+constexpr int kFirstKeyLength = 9;
+constexpr int kSecondKeyLength = 7;
+static_assert(kFirstKey.size() == kFirstKeyLength && kSecondKey.size() == kSecondKeyLength);
+
+// Any of these ends the separator run; it stands in for the S of SOUND.
+constexpr bool IsLeadByte(char c) {
+  return c == '(' || c == ')' || c == ',' || c == '.' || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z');
+}
+
+bool IsCursorShape(char c) { return UpCase(c) == 'H' || UpCase(c) == 'V'; }
+
+bool IsSoundSwitch(char c) { return UpCase(c) == 'Y' || UpCase(c) == 'N'; }
+
+ConfigOutcome ReadErrorIn(ConfigOutcome outcome, ConfigField field, const myfile& f) {
+  outcome.result = ConfigResult::kReadError;
+  outcome.field = field;
+  outcome.site = f.FailedSite();
+  return outcome;
+}
+
+void AppendHex4(ShortString& text, unsigned value) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) text.Append(kDigits[(value >> shift) & 0xFu]);
+}
+
+}  // namespace
+
+myfile::myfile(std::string_view bytes)
+    : bytes_(bytes.data()), size_(static_cast<std::int64_t>(bytes.size())) {}
+
+myfile::~myfile() { Close(); }
+
+bool myfile::Open(const char* name) {
+  Close();
+  // Non-blocking so that a FIFO of that name cannot hang the open; it is refused below anyway.
+  const int fd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+  // Root opens any file for writing, so a file without write bits would pass for root alone;
+  // the bits themselves say read-only. A directory, FIFO or device is not a configuration file.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  bytes_ = nullptr;
+  size_ = static_cast<std::int64_t>(info.st_size);
+  position_ = 0;
+  failed_site_ = ReadSite::kNone;
+  buffer_length_ = 0;
+  buffer_next_ = 0;
+  return true;
+}
+
+void myfile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool myfile::Refill() {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_, kBufferSize);
+    if (got > 0) {
+      buffer_length_ = static_cast<int>(got);
+      buffer_next_ = 0;
+      return true;
+    }
+    if (got == 0 || errno != EINTR) return false;
+  }
+}
+
+bool myfile::Read(char& c, ReadSite site) {
+  if (Failed()) return false;
+  bool got = false;
+  if (bytes_ != nullptr) {
+    if (position_ < size_) {
+      c = bytes_[position_];
+      got = true;
+    }
+  } else if (fd_ >= 0 && (buffer_next_ < buffer_length_ || Refill())) {
+    // The buffer only saves system calls; the reader still takes one byte at a time.
+    c = buffer_[buffer_next_++];
+    got = true;
+  }
+  if (!got) {
+    failed_site_ = site;
+    return false;
+  }
+  ++position_;
+  return true;
+}
+
+void IgnoreToEol(myfile& f) {
+  char c = 0;
+  // The first read has no end test before it.
+  for (;;) {
+    if (!f.Read(c, ReadSite::kIgnoreToEol)) return;
+    if (c == kLf || f.Eof()) return;
+  }
+}
+
+ShortString ReadStrN(myfile& f, int n) {
+  ShortString result;
+  for (int count = 0; count < n; ++count) {
+    char c = 0;
+    if (!f.Read(c, ReadSite::kReadStrN)) return result;
+    // Only the first byte of the call starts a line skip, CR and semicolon alike.
+    if ((c == kCr || c == kSemicolon) && count == 0) {
+      IgnoreToEol(f);
+      if (f.Failed()) return result;
+    }
+    result.Append(c);  // the short-string limit drops bytes past the 255th
+  }
+  return result;
+}
+
+char ReadStrC(myfile& f, char terminator) {
+  char last = 0;
+  // Only whether a byte is the call's first matters, so a flag stands in for a counter that a
+  // long file could overflow.
+  bool first = true;
+  for (;;) {
+    char c = 0;
+    if (!f.Read(c, ReadSite::kReadStrC)) return last;
+    // Unlike ReadStrN: a CR skips only as the first byte, a semicolon wherever it stands.
+    if ((c == kCr && first) || c == kSemicolon) {
+      IgnoreToEol(f);
+      if (f.Failed()) return last;
+    }
+    if (c != terminator) last = c;
+    first = false;
+    if (c == terminator || f.Eof()) return last;
+  }
+}
+
+ConfigOutcome ReadConfig(myfile& f) {
+  ConfigOutcome outcome;  // a configuration error until the end is reached
+
+  const ShortString first_key = ReadStrN(f, kFirstKeyLength);
+  if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kFirstKey, f);
+  if (UpStr(first_key) != kFirstKey) return outcome;
+
+  outcome.cursor = ReadStrC(f, kCr);
+  if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kCursorValue, f);
+  if (!IsCursorShape(outcome.cursor) || f.Eof()) return outcome;
+
+  // No end test here: a file that ends before the lead byte is a read error.
+  for (;;) {
+    char c = 0;
+    if (!f.Read(c, ReadSite::kSeparator)) return ReadErrorIn(outcome, ConfigField::kSeparator, f);
+    if (IsLeadByte(c)) break;
+  }
+
+  const ShortString second_key = ReadStrN(f, kSecondKeyLength);
+  if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kSecondKey, f);
+  if (UpStr(second_key) != kSecondKey) return outcome;
+
+  outcome.sound = ReadStrC(f, kCr);
+  if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kSoundValue, f);
+  if (!IsSoundSwitch(outcome.sound) || f.Eof()) return outcome;
+
+  outcome.result = ConfigResult::kAccepted;
+  return outcome;
+}
+
+ShortString ReadErrorLocation(ConfigField field, ReadSite site) {
+  ShortString text;
+  AppendHex4(text, static_cast<unsigned>(field));
+  text.Append(':');
+  AppendHex4(text, static_cast<unsigned>(site));
+  return text;
+}
+
+void Halty() {
+  ConsoleWriteLine(kConfigErrorLine);
+  Halt(kConfigErrorStatus);
+}
+
+bool InitConfig() {
+  myfile f;
+  if (!f.Open(kConfigFileName)) Halty();
+  const ConfigOutcome outcome = ReadConfig(f);
+  // Nothing reads the file again.
+  f.Close();
+  switch (outcome.result) {
+    case ConfigResult::kAccepted:
+      break;
+    case ConfigResult::kConfigError:
+      Halty();
+    case ConfigResult::kReadError:
+      RunError(kReadPastEndError, ReadErrorLocation(outcome.field, outcome.site));
+  }
+  CursorShape = outcome.cursor;
+  SoundYN = outcome.sound;
+  return true;
+}
+
 }  // namespace loftan

@@ -1,11 +1,101 @@
 // The loftan.ini reader. Its format is defined by the reading routines themselves.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "util/short_string.h"
+
 namespace loftan {
 
 // Reads ./loftan.ini and sets CursorShape and SoundYN. Returns true, or ends the program.
 bool InitConfig();
 // "LOFTAN: Configuration error. Please consult the manual." and status 333.
 [[noreturn]] void Halty();
+
+// The part of the file the reader was in when a read found no byte: the first group of the
+// run-time error location.
+enum class ConfigField : std::uint8_t {
+  kNone = 0,
+  kFirstKey = 1,     // the 9 bytes of "CURSOR = "
+  kCursorValue = 2,  // up to the CR after the cursor letter
+  kSeparator = 3,    // the bytes between that CR and the lead byte
+  kSecondKey = 4,    // the 7 bytes of "OUND = "
+  kSoundValue = 5,   // up to the CR after the sound letter
+};
+
+// The read that found no byte: the second group of the run-time error location.
+enum class ReadSite : std::uint8_t {
+  kNone = 0,
+  kReadStrN = 1,     // a byte of a key
+  kReadStrC = 2,     // a byte of a value field
+  kIgnoreToEol = 3,  // a byte of a skipped line
+  kSeparator = 4,    // a byte of the separator run
+};
+
+// The configuration file, read strictly in order one byte at a time, without translation,
+// from either ./loftan.ini or a span of bytes in memory. The first read that finds no byte
+// fails and the failure sticks: every later read fails too, so callers check after each read
+// and return at once.
+class myfile {  // NOLINT: the reader's own name for its file type
+ public:
+  myfile() = default;  // nothing open: the first read fails
+  explicit myfile(std::string_view bytes);
+  ~myfile();
+  myfile(const myfile&) = delete;
+  myfile& operator=(const myfile&) = delete;
+
+  // Opens name for reading and writing (it is never written). False when that fails, when it
+  // is not a regular file, or when the file has no write permission bit at all (read-only even
+  // for a user who could override it).
+  bool Open(const char* name);
+  void Close();
+
+  // One byte into c; false (and c untouched) when no byte is left or the read fails.
+  bool Read(char& c, ReadSite site);
+  // The end test: the read position has reached the size of the file.
+  bool Eof() const { return position_ >= size_; }
+
+  bool Failed() const { return failed_site_ != ReadSite::kNone; }
+  ReadSite FailedSite() const { return failed_site_; }
+  std::int64_t Position() const { return position_; }
+
+ private:
+  static constexpr int kBufferSize = 512;
+
+  bool Refill();
+
+  const char* bytes_ = nullptr;  // the memory source, or null
+  int fd_ = -1;                  // the file source, or -1
+  std::int64_t size_ = 0;
+  std::int64_t position_ = 0;
+  ReadSite failed_site_ = ReadSite::kNone;
+  char buffer_[kBufferSize] = {};
+  int buffer_length_ = 0;
+  int buffer_next_ = 0;
+};
+
+// Reads exactly n bytes; a CR or semicolon as the first byte also skips the rest of its line.
+ShortString ReadStrN(myfile& f, int n);
+// Reads up to terminator and returns the last byte before it (0 when there is none).
+char ReadStrC(myfile& f, char terminator);
+// Skips through the next LF, or to the end of the file.
+void IgnoreToEol(myfile& f);
+
+enum class ConfigResult : std::uint8_t { kAccepted, kConfigError, kReadError };
+
+struct ConfigOutcome {
+  ConfigResult result = ConfigResult::kConfigError;
+  char cursor = 0;  // the cursor value as read, when it was reached
+  char sound = 0;   // the sound value as read, when it was reached
+  ConfigField field = ConfigField::kNone;  // read error: where
+  ReadSite site = ReadSite::kNone;
+};
+
+// The whole reader without opening or ending anything: every fault is returned.
+ConfigOutcome ReadConfig(myfile& f);
+
+// "FFFF:SSSS", four upper-case hexadecimal digits for the field and four for the read site.
+ShortString ReadErrorLocation(ConfigField field, ReadSite site);
 
 }  // namespace loftan
