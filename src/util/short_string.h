@@ -13,6 +13,7 @@ class ShortString {
 
   constexpr ShortString() = default;
   constexpr ShortString(std::string_view text) { Append(text); }  // NOLINT: implicit on purpose
+  constexpr ShortString(const char* text) : ShortString(std::string_view(text)) {}  // NOLINT
 
   constexpr int size() const { return len_; }
   constexpr bool empty() const { return len_ == 0; }
