@@ -1,0 +1,163 @@
+// The fixed picture elements drawn in-process on the framebuffer, checked by pixels: the frame
+// and work area, the prompt box geometry, the chart's vertical labels, and the drawing state
+// each routine leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "main/globals.h"
+#include "platform/font8x8.h"
+#include "platform/graph.h"
+#include "screen/screen.h"
+
+namespace loftan {
+namespace {
+
+int Pixel(int px, int py) { return graph::Pixels()[py * graph::kWidth + px]; }
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    graph::ResetForTest();
+    std::int16_t driver = kDetect;
+    std::int16_t mode = 0;
+    InitGraph(driver, mode, "");
+    ASSERT_TRUE(graph::IsOpen());
+    SoundYN = 'N';
+    chrs.Clear();
+  }
+};
+
+TEST_F(ScreenTest, FrameEdgesAreRaisedOutsideAndSunkenInside) {
+  IscrtEkr();
+  struct Case {
+    int x, y, colour;
+    const char* what;
+  };
+  const Case cases[] = {
+      {320, 0, kWhite, "outer top"},         {320, 1, kWhite, "outer top, 2nd row"},
+      {0, 240, kWhite, "outer left"},        {639, 240, kDarkGray, "outer right"},
+      {638, 240, kDarkGray, "outer right"},  {320, 479, kDarkGray, "outer bottom"},
+      {4, 240, kLightGray, "background"},    {7, 240, kDarkGray, "inner left"},
+      {9, 240, kDarkGray, "inner left"},     {320, 13, kDarkGray, "inner top"},
+      {320, 15, kDarkGray, "inner top"},     {630, 240, kWhite, "inner right"},
+      {632, 240, kWhite, "inner right"},     {320, 464, kWhite, "inner bottom"},
+      {320, 466, kWhite, "inner bottom"},    {0, 0, kWhite, "top-left corner"},
+      {639, 0, kDarkGray, "top-right corner: right edge first, top edge over it"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Pixel(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
+  }
+}
+
+TEST_F(ScreenTest, TitleAt275And3WithItsShadowTwoPixelsDownRight) {
+  IscrtEkr();
+  const std::string title = "Loftan v1.0";
+  for (int i = 0; i < static_cast<int>(title.size()); ++i) {
+    const auto& glyph = graph::kFont8x8[static_cast<unsigned char>(title[i])];
+    for (int row = 0; row < 8; ++row) {
+      for (int col = 0; col < 8; ++col) {
+        if (glyph[row] & (0x80 >> col)) {
+          EXPECT_EQ(Pixel(275 + 8 * i + col, 3 + row), kWhite) << title[i];
+        }
+      }
+    }
+  }
+  // The shadow shows where the white text does not cover it: the bottom-right corner pixel of
+  // any glyph's stroke two rows below the text's last row.
+  int shadow = 0;
+  for (int px = 277; px < 277 + 88; ++px) shadow += Pixel(px, 12) == kDarkGray;
+  EXPECT_GT(shadow, 0);
+}
+
+TEST_F(ScreenTest, FrameRestoresColourAndLeavesThinLines) {
+  SetColor(kCyan);
+  IscrtEkr();
+  EXPECT_EQ(GetColor(), kCyan);
+  Line(100, 200, 200, 200);
+  EXPECT_EQ(Pixel(150, 200), kCyan);
+  EXPECT_EQ(Pixel(150, 199), kLightGray);
+  EXPECT_EQ(Pixel(150, 201), kLightGray);
+}
+
+TEST_F(ScreenTest, ClearingBlackensTheWorkAreaAndNothingElse) {
+  IscrtEkr();
+  const std::vector<std::uint8_t> before(graph::Pixels(),
+                                         graph::Pixels() + graph::kWidth * graph::kHeight);
+  BrisiEkran();
+  for (int py = 0; py < graph::kHeight; ++py) {
+    for (int px = 0; px < graph::kWidth; ++px) {
+      const bool inside = px >= 10 && px <= 629 && py >= 16 && py <= 463;
+      const int expected = inside ? kBlack : before[py * graph::kWidth + px];
+      ASSERT_EQ(Pixel(px, py), expected) << "(" << px << ", " << py << ")";
+    }
+  }
+}
+
+TEST_F(ScreenTest, PromptFieldFollowsTheTextCentredByHalfItsLengthRoundedDown) {
+  struct Case {
+    int length;
+    int global_x;
+  };
+  // Typing starts 2 pixels right of the field, which starts after the text.
+  const Case cases[] = {{0, 332}, {34, 468}, {38, 484}, {39, 492}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Poruka(ShortString(std::string(c.length, 'a')));
+    EXPECT_EQ(GlobalX, c.global_x);
+    EXPECT_EQ(GlobalY, 75);
+  }
+}
+
+TEST_F(ScreenTest, PromptBoxLooksRaisedAndItsFieldSunken) {
+  BrisiEkran();
+  SetColor(kMagenta);
+  Poruka("Unesite brzinu (m/s, <ESC> za izlaz): ");
+  EXPECT_EQ(GetColor(), kMagenta);
+  struct Case {
+    int x, y, colour;
+    const char* what;
+  };
+  const Case cases[] = {
+      {330, 50, kWhite, "box top"},         {60, 75, kWhite, "box left"},
+      {600, 75, kDarkGray, "box right"},    {330, 100, kDarkGray, "box bottom"},
+      {600, 50, kWhite, "box top-right"},   {60, 100, kWhite, "box bottom-left"},
+      {600, 100, kDarkGray, "box corner"},  {59, 75, kBlack, "outside the box"},
+      {562, 80, kWhite, "field right"},     {520, 87, kWhite, "field bottom"},
+      {520, 71, kDarkGray, "field top"},    {482, 80, kDarkGray, "field left"},
+      {562, 71, kDarkGray, "field top-right"}, {482, 87, kDarkGray, "field bottom-left"},
+      {520, 80, kLightGray, "field inside is not filled"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Pixel(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
+  }
+}
+
+TEST_F(ScreenTest, ChartVerticalLabelsStayLeftOfTheAxisAndTextStyleIsRestored) {
+  BrisiEkran();
+  SetColor(kWhite);
+  Iscrt(0);
+  int label_pixels = 0;
+  for (int py = 25; py < 460; ++py) {
+    for (int px = 11; px < 42; ++px) {
+      if (Pixel(px, py) == kBlack) continue;
+      // Only the horizontal axis (from x = 22 at y = 400) and the labels may be here.
+      if (py == 400) continue;
+      EXPECT_GE(px, 25) << "(" << px << ", " << py << ")";
+      EXPECT_LE(px, 32) << "(" << px << ", " << py << ")";
+      ++label_pixels;
+    }
+  }
+  EXPECT_GT(label_pixels, 0);
+  EXPECT_EQ(Pixel(42, 19), kWhite);
+  EXPECT_EQ(Pixel(42, 460), kWhite);
+  // Horizontal again: a text drawn after the chart runs along x.
+  SetColor(kYellow);
+  OutTextXY(300, 200, "\xDB\xDB");
+  EXPECT_EQ(Pixel(300 + 12, 200 + 4), graph::kFont8x8[0xDB][4] & 0x08 ? kYellow : kBlack);
+}
+
+}  // namespace
+}  // namespace loftan
