@@ -1,7 +1,18 @@
-// Placeholder until the headless runner lands.
+// loftan-headless: the program with scripted keys, a virtual clock, a trace and screenshots,
+// for tests and for rendering a session as pictures.
+#include <cstdio>
+#include <optional>
+#include <span>
+
 #include "main/loftan.h"
 #include "platform/crt.h"
-int main() {
+#include "platform/headless/command_line.h"
+
+int main(int argc, char** argv) {
+  const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  if (const std::optional<int> status = loftan::headless::PrepareRun(args, stdout, stderr)) {
+    return *status;
+  }
   loftan::crt::Start();
   loftan::LoftanMain();
 }

@@ -1,0 +1,82 @@
+// PNG output through libpng's simplified API, which reports errors by return value instead of
+// longjmp, so no C++ object is skipped over on a failure.
+#include "platform/headless/png.h"
+
+#include <png.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/graph.h"
+
+namespace loftan::headless {
+namespace {
+
+constexpr int kChannels = 3;
+// The adapter has 16 colours: only the low four bits of a pixel select one.
+constexpr std::uint8_t kColourMask = 0x0F;
+
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                    std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int saved_errno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    *error = std::strerror(written ? errno : saved_errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
+                     std::string* error) {
+  std::array<std::array<std::uint8_t, kChannels>, 256> rgb_of{};
+  for (int index = 0; index < 256; ++index) {
+    const std::uint32_t rgb = graph::PaletteRgb(index & kColourMask);
+    rgb_of[index] = {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                     static_cast<std::uint8_t>(rgb)};
+  }
+  constexpr std::size_t kPixelCount = std::size_t{graph::kWidth} * graph::kHeight;
+  std::vector<std::uint8_t> rgb(kPixelCount * kChannels);
+  for (std::size_t i = 0; i < kPixelCount; ++i) {
+    std::memcpy(&rgb[i * kChannels], rgb_of[pixels[i]].data(), kChannels);
+  }
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = graph::kWidth;
+  image.height = graph::kHeight;
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  png->resize(size);
+  if (png_image_write_to_memory(&image, png->data(), &size, /*convert_to_8bit=*/0, rgb.data(),
+                                /*row_stride=*/0, /*colormap=*/nullptr) == 0) {
+    *error = image.message;
+    png_image_free(&image);
+    png->clear();
+    return false;
+  }
+  png->resize(size);
+  return true;
+}
+
+bool WriteScreenPng(const std::string& path, std::string* error) {
+  std::vector<std::uint8_t> png;
+  std::string reason;
+  if (!EncodeScreenPng(graph::Pixels(), &png, &reason) || !WriteFileBytes(path, png, &reason)) {
+    *error = "cannot write the picture '" + path + "': " + reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace loftan::headless
