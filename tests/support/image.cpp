@@ -1,0 +1,200 @@
+// PNG reading and writing for tests through libpng's simplified API, and the exact golden
+// comparison: decoded pixels, never PNG bytes, zero tolerance.
+#include "image.h"
+
+#include <png.h>
+
+#include <array>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/graph.h"
+
+namespace loftan::test {
+namespace {
+
+constexpr int kPaletteSize = 16;
+constexpr int kChannels = 3;
+constexpr std::uint32_t kDiffColour = 0xFF0000;  // a differing pixel in the diff picture
+constexpr int kDimDivisor = 3;                    // the rest of the diff picture, darkened
+
+std::string GoldenDir() { return LOFTAN_GOLDEN_DIR; }
+std::string OutputDir() { return LOFTAN_OUTPUT_DIR; }
+
+std::uint32_t Rgb(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} << 16 | std::uint32_t{bytes[1]} << 8 | bytes[2];
+}
+
+void PutRgb(std::uint32_t rgb, std::uint8_t* bytes) {
+  bytes[0] = static_cast<std::uint8_t>(rgb >> 16);
+  bytes[1] = static_cast<std::uint8_t>(rgb >> 8);
+  bytes[2] = static_cast<std::uint8_t>(rgb);
+}
+
+std::uint32_t PaletteColour(std::uint8_t index) {
+  return graph::PaletteRgb(index % kPaletteSize);
+}
+
+bool WriteRgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
+              std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+    *error = "cannot write " + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+bool Inside(const Rect& rect, int x, int y) {
+  return x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
+}
+
+// Writes NAME-ACTUAL.png (and NAME-DIFF.png when given) into the output folder; returns a
+// sentence for the failure message.
+std::string WriteCandidates(const std::string& name, const Picture& actual,
+                            const std::vector<std::uint8_t>* diff_rgb) {
+  const std::string actual_path = OutputDir() + "/" + name + "-ACTUAL.png";
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(actual_path).parent_path(), ignored);
+  std::string error;
+  std::ostringstream note;
+  if (WritePng(actual_path, actual, &error)) {
+    note << " Actual picture: " << actual_path << ".";
+  } else {
+    note << " " << error << ".";
+  }
+  if (diff_rgb != nullptr) {
+    const std::string diff_path = OutputDir() + "/" + name + "-DIFF.png";
+    if (WriteRgb(diff_path, actual.width, actual.height, *diff_rgb, &error)) {
+      note << " Differences in red: " << diff_path << ".";
+    } else {
+      note << " " << error << ".";
+    }
+  }
+  return note.str();
+}
+
+}  // namespace
+
+bool ReadPng(const std::string& path, Picture* out, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    *error = "cannot read " + path + ": " + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    *error = "cannot decode " + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+
+  std::array<std::uint32_t, kPaletteSize> palette{};
+  for (int i = 0; i < kPaletteSize; ++i) palette[i] = PaletteColour(static_cast<std::uint8_t>(i));
+  Picture picture;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.index.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  for (std::size_t i = 0; i < picture.index.size(); ++i) {
+    const std::uint32_t colour = Rgb(&rgb[i * kChannels]);
+    int found = -1;
+    for (int p = 0; p < kPaletteSize && found < 0; ++p) {
+      if (palette[p] == colour) found = p;
+    }
+    if (found < 0) {
+      std::ostringstream message;
+      message << path << ": colour " << std::hex << std::uppercase << colour << std::dec
+              << " at (" << i % picture.width << ", " << i / picture.width
+              << ") is not in the 16-colour palette";
+      *error = message.str();
+      return false;
+    }
+    picture.index[i] = static_cast<std::uint8_t>(found);
+  }
+  *out = std::move(picture);
+  return true;
+}
+
+bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
+  std::vector<std::uint8_t> rgb(picture.index.size() * kChannels);
+  for (std::size_t i = 0; i < picture.index.size(); ++i) {
+    PutRgb(PaletteColour(picture.index[i]), &rgb[i * kChannels]);
+  }
+  return WriteRgb(path, picture.width, picture.height, rgb, error);
+}
+
+Picture CurrentFrame() {
+  Picture picture;
+  picture.width = graph::kWidth;
+  picture.height = graph::kHeight;
+  const std::uint8_t* pixels = graph::Pixels();
+  picture.index.assign(pixels, pixels + std::size_t{graph::kWidth} * graph::kHeight);
+  return picture;
+}
+
+::testing::AssertionResult MatchesGolden(const Picture& actual, const std::string& name,
+                                         const std::vector<Rect>& ignore) {
+  const std::string golden_path = GoldenDir() + "/" + name + ".png";
+  if (!std::filesystem::exists(golden_path)) {
+    // A wrong reference passes forever: a person looks at the candidate before committing it.
+    return ::testing::AssertionFailure()
+           << "no golden picture " << golden_path << "." << WriteCandidates(name, actual, nullptr)
+           << " Look at it; if it is right, copy it to " << golden_path << ".";
+  }
+  Picture golden;
+  std::string error;
+  if (!ReadPng(golden_path, &golden, &error)) {
+    return ::testing::AssertionFailure() << error << "." << WriteCandidates(name, actual, nullptr);
+  }
+  if (golden.width != actual.width || golden.height != actual.height) {
+    return ::testing::AssertionFailure()
+           << name << ": size " << actual.width << "x" << actual.height << ", golden "
+           << golden.width << "x" << golden.height << "." << WriteCandidates(name, actual, nullptr);
+  }
+
+  std::vector<std::uint8_t> diff(actual.index.size() * kChannels);
+  std::size_t differing = 0;
+  int first_x = -1;
+  int first_y = -1;
+  for (int y = 0; y < actual.height; ++y) {
+    for (int x = 0; x < actual.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * actual.width + x;
+      bool ignored = false;
+      for (const Rect& rect : ignore) ignored = ignored || Inside(rect, x, y);
+      if (!ignored && actual.index[i] != golden.index[i]) {
+        if (differing++ == 0) {
+          first_x = x;
+          first_y = y;
+        }
+        PutRgb(kDiffColour, &diff[i * kChannels]);
+      } else {
+        const std::uint32_t rgb = PaletteColour(actual.index[i]);
+        PutRgb(((rgb >> 16 & 0xFF) / kDimDivisor) << 16 | ((rgb >> 8 & 0xFF) / kDimDivisor) << 8 |
+                   (rgb & 0xFF) / kDimDivisor,
+               &diff[i * kChannels]);
+      }
+    }
+  }
+  if (differing == 0) {
+    // Leftovers of an earlier failure would mislead whoever looks next.
+    std::error_code ignored;
+    std::filesystem::remove(OutputDir() + "/" + name + "-ACTUAL.png", ignored);
+    std::filesystem::remove(OutputDir() + "/" + name + "-DIFF.png", ignored);
+    return ::testing::AssertionSuccess();
+  }
+  const std::size_t first = static_cast<std::size_t>(first_y) * actual.width + first_x;
+  return ::testing::AssertionFailure()
+         << name << ": " << differing << " pixels differ from " << golden_path
+         << "; the first at (" << first_x << ", " << first_y << "): "
+         << int{actual.index[first]} << " instead of " << int{golden.index[first]} << "."
+         << WriteCandidates(name, actual, &diff);
+}
+
+}  // namespace loftan::test

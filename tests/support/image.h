@@ -17,12 +17,23 @@ struct Picture {
   std::uint8_t at(int x, int y) const { return index[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// A region left out of a comparison: x, y of its top left, w x h pixels.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
 // Reads an RGB PNG whose colours are all from the 16-colour palette; fails the test otherwise.
 bool ReadPng(const std::string& path, Picture* out, std::string* error);
+// Writes a picture as an RGB PNG through the palette.
+bool WritePng(const std::string& path, const Picture& picture, std::string* error);
 // Picture of the current framebuffer.
 Picture CurrentFrame();
 // Compares with tests/golden/NAME.png pixel for pixel. Cells listed in ignore (x, y, w, h) are
 // left out. A missing golden writes the candidate to the output folder and fails.
-::testing::AssertionResult MatchesGolden(const Picture& actual, const std::string& name);
+::testing::AssertionResult MatchesGolden(const Picture& actual, const std::string& name,
+                                         const std::vector<Rect>& ignore = {});
 
 }  // namespace loftan::test
