@@ -24,7 +24,7 @@ bool StoreReal48(long double value, Real48* out);
 long double LoadReal48(const Real48& value);
 
 // Both set *cd to 0 on success, else to the 1-based position where conversion stopped, and
-// then give 0.
+// then give 0. The text is a short string: one longer than 255 characters is refused at 256.
 std::int32_t TextToLong(std::string_view text, std::int16_t* cd);
 long double TextToReal(std::string_view text, std::int16_t* cd);
 
