@@ -1,0 +1,602 @@
+// The headless runner itself: the key script and its escapes, the trace lines, the PNG
+// encoder, the virtual clock driven through the console module, and the executable's usage.
+#include <png.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image.h"
+#include "platform/backend.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/headless/png.h"
+#include "platform/headless/runner.h"
+#include "platform/headless/script.h"
+#include "platform/headless/trace.h"
+#include "platform/runtime.h"
+#include "run_headless.h"
+
+namespace loftan {
+namespace {
+
+using backend::TraceEvent;
+using backend::TraceKind;
+using headless::Arrival;
+using headless::Script;
+using headless::Snap;
+
+constexpr int kUsageStatus = 2;
+constexpr int kBreakStatus = 255;
+constexpr int kEscapeStatus = 1;
+
+Arrival Key(std::uint64_t time_ms, std::uint8_t code) { return {.time_ms = time_ms, .code = code}; }
+Arrival Break(std::uint64_t time_ms) { return {.time_ms = time_ms, .is_break = true}; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Escapes and the key script.
+
+TEST(HeadlessEscapes, DecodeToTheirBytes) {
+  struct Case {
+    const char* text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"12", "12"},
+      {"\\r\\e\\t\\n\\\\", std::string("\r\x1B\t\n\\")},
+      {"\\x00\\x48", std::string("\0\x48", 2)},
+      {"\\xf8\\xFF", "\xF8\xFF"},
+      {"a\\x41b", "aAb"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    const auto bytes = headless::DecodeEscapes(c.text, &error);
+    ASSERT_TRUE(bytes.has_value()) << error;
+    EXPECT_EQ(*bytes, c.bytes);
+  }
+}
+
+TEST(HeadlessEscapes, BadEscapesAreRefusedWithTheOffendingText) {
+  struct Case {
+    const char* text;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"1\\q", "'\\q'"},
+      {"12\\", "lone '\\'"},
+      {"\\x4", "'\\x4'"},
+      {"\\x4g", "'\\x4g'"},
+      {"\\xg1", "two hex digits"},
+      {"\\R", "'\\R'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_FALSE(headless::DecodeEscapes(c.text, &error).has_value());
+    EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
+  }
+}
+
+TEST(HeadlessKeyNames, GiveTheirCodesExtendedOnesAfterZero) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const auto ext = [](char scan) { return std::string(1, '\0') + scan; };
+  const Case cases[] = {
+      {"Enter", "\r"},       {"Esc", "\x1B"},      {"Backspace", "\b"},  {"Tab", "\t"},
+      {"Up", ext(0x48)},     {"Down", ext(0x50)},  {"Left", ext(0x4B)},  {"Right", ext(0x4D)},
+      {"Home", ext(0x47)},   {"End", ext(0x4F)},   {"PgUp", ext(0x49)},  {"PgDn", ext(0x51)},
+      {"Ins", ext(0x52)},    {"Del", ext(0x53)},   {"F1", ext(0x3B)},    {"F2", ext(0x3C)},
+      {"F9", ext(0x43)},     {"F10", ext(0x44)},   {"F11", ext('\x85')}, {"F12", ext('\x86')},
+      {"enter", "\r"},       {"pgdn", ext(0x51)},  {"Escape", ""},       {"F13", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(headless::KeyBytes(c.name), c.bytes);
+  }
+}
+
+TEST(HeadlessScript, CommandsBuildTheTimeline) {
+  struct Case {
+    const char* name;
+    std::string typed_ahead;  // as --type would give it
+    std::string script;
+    std::vector<Arrival> arrivals;
+    std::vector<Snap> snaps;
+    std::uint64_t end_ms;
+  };
+  const Case cases[] = {
+      {"typed text with escapes", "", "type 12\\r\n", {Key(0, '1'), Key(0, '2'), Key(0, 13)}, {}, 0},
+      {"the text starts after one blank and keeps the rest", "", "type  a \n",
+       {Key(0, ' '), Key(0, 'a'), Key(0, ' ')}, {}, 0},
+      {"named keys", "", "key Enter\n  key Up\nkey F12",
+       {Key(0, 13), Key(0, 0), Key(0, 0x48), Key(0, 0), Key(0, 0x86)}, {}, 0},
+      {"each wait counts from the previous arrival point", "",
+       "type a\nwait 500\ntype b\nwait 250\nkey Esc\n",
+       {Key(0, 'a'), Key(500, 'b'), Key(750, 27)}, {}, 750},
+      {"a trailing wait moves the end", "", "type a\nwait 100\nwait 20\n", {Key(0, 'a')}, {}, 120},
+      {"wait 0 changes nothing", "", "wait 0\ntype a", {Key(0, 'a')}, {}, 0},
+      {"break at its point", "", "type 5\nwait 40\nbreak\ntype 6\n",
+       {Key(0, '5'), Break(40), Key(40, '6')}, {}, 40},
+      {"snap counts the keys before it", "", "snap a.png\ntype ab\nsnap b c.png\nkey Up\nsnap d.png",
+       {Key(0, 'a'), Key(0, 'b'), Key(0, 0), Key(0, 0x48)},
+       {{0, "a.png"}, {2, "b c.png"}, {4, "d.png"}}, 0},
+      {"typed-ahead keys come first and count for snaps", "xy", "wait 10\nsnap s.png\ntype z",
+       {Key(0, 'x'), Key(0, 'y'), Key(10, 'z')}, {{2, "s.png"}}, 10},
+      {"comments, blank lines and CR LF line ends", "",
+       "# a comment\n\n   # indented comment\r\n\t\ntype x\r\nkey Tab\r\n",
+       {Key(0, 'x'), Key(0, 9)}, {}, 0},
+      {"a hash inside a text is typed", "", "type #1", {Key(0, '#'), Key(0, '1')}, {}, 0},
+      {"empty script", "", "", {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script script;
+    headless::AppendTyped(c.typed_ahead, &script);
+    headless::ScriptError error;
+    ASSERT_TRUE(headless::ParseScript(c.script, &script, &error))
+        << "line " << error.line << ": " << error.message;
+    EXPECT_EQ(script.arrivals, c.arrivals);
+    EXPECT_EQ(script.snaps, c.snaps);
+    EXPECT_EQ(script.end_ms, c.end_ms);
+  }
+}
+
+TEST(HeadlessScript, BadLinesAreReportedWithTheirNumber) {
+  struct Case {
+    std::string script;
+    int line;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"type 1\nkey Foo\n", 2, "unknown key name 'Foo'"},
+      {"key\n", 1, "'key' needs a key name"},
+      {"# note\n\ntype \\q\n", 3, "bad escape '\\q'"},
+      {"wait -5", 1, "bad wait value '-5'"},
+      {"wait 12x", 1, "bad wait value '12x'"},
+      {"wait 1.5", 1, "bad wait value '1.5'"},
+      {"wait 4294967296", 1, "bad wait value '4294967296'"},
+      {"wait 99999999999999999999999", 1, "bad wait value"},
+      {"wait", 1, "bad wait value ''"},
+      {"type a\r\ntpye b\r\n", 2, "unknown command 'tpye'"},
+      {"Type a", 1, "unknown command 'Type'"},
+      {"break now", 1, "'break' takes nothing"},
+      {"snap", 1, "'snap' needs a file name"},
+      {"type", 1, "'type' needs a text"},
+      {"key Enter\nkey Enter # done\n", 2, "unknown key name 'Enter # done'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Script script;
+    headless::ScriptError error;
+    EXPECT_FALSE(headless::ParseScript(c.script, &script, &error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
+  }
+}
+
+TEST(HeadlessScript, WaitAtItsLimitStillAdds) {
+  Script script;
+  headless::ScriptError error;
+  ASSERT_TRUE(headless::ParseScript("wait 4294967295\nwait 4294967295\ntype a", &script, &error));
+  EXPECT_EQ(script.end_ms, 2 * headless::kMaxWaitMs);
+  EXPECT_EQ(script.arrivals.back().time_ms, 2 * headless::kMaxWaitMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trace lines.
+
+TEST(HeadlessTrace, EveryEventHasItsFieldsInOrder) {
+  struct Case {
+    std::uint64_t time;
+    TraceEvent event;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, {.kind = TraceKind::kGraph, .text = "open"}, "0 graph open\n"},
+      {7, {.kind = TraceKind::kGraph, .text = "failed"}, "7 graph failed\n"},
+      {1, {.kind = TraceKind::kLine, .a = 1, .b = -2, .c = 3, .d = 4, .e = 15, .f = 3},
+       "1 line 1 -2 3 4 15 3\n"},
+      {2, {.kind = TraceKind::kRect, .a = 60, .b = 50, .c = 600, .d = 100, .e = 8, .f = 1},
+       "2 rect 60 50 600 100 8 1\n"},
+      {3, {.kind = TraceKind::kBar, .a = 10, .b = 16, .c = 629, .d = 463, .e = 0, .f = 99},
+       "3 bar 10 16 629 463 0\n"},
+      {5250, {.kind = TraceKind::kCircle, .a = 667, .b = -38, .c = 15, .d = 14, .e = 99},
+       "5250 circle 667 -38 15 14\n"},
+      {0, {.kind = TraceKind::kText, .a = 275, .b = 3, .c = 15, .text = "Loftan v1.0"},
+       "0 text 275 3 h 15 \"Loftan v1.0\"\n"},
+      {9, {.kind = TraceKind::kText, .a = 25, .b = -40000, .c = 7, .vertical = true, .text = "m"},
+       "9 text 25 -40000 v 7 \"m\"\n"},
+      {4, {.kind = TraceKind::kSound, .a = 200}, "4 sound 200\n"},
+      {104, {.kind = TraceKind::kNoSound, .a = 5}, "104 nosound\n"},
+      {4, {.kind = TraceKind::kDelay, .a = 65535}, "4 delay 65535\n"},
+      {4, {.kind = TraceKind::kKey, .a = 0}, "4 key 0\n"},
+      {4, {.kind = TraceKind::kKey, .a = 248}, "4 key 248\n"},
+      {0, {.kind = TraceKind::kConsole, .text = "^C"}, "0 console \"^C\"\n"},
+      {5275, {.kind = TraceKind::kExit, .a = 333}, "5275 exit 333\n"},
+      {18446744073709551615u, {.kind = TraceKind::kExit, .a = -1}, "18446744073709551615 exit -1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string out = "before\n";
+    headless::AppendTraceLine(c.time, c.event, &out);
+    EXPECT_EQ(out, std::string("before\n") + c.line);
+  }
+  std::string idle;
+  headless::AppendIdleLine(1234, &idle);
+  EXPECT_EQ(idle, "1234 idle\n");
+}
+
+TEST(HeadlessTrace, StringsQuoteEscapesAndUnprintableBytes) {
+  struct Case {
+    std::string text;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"plain text ~", "\"plain text ~\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"a\\b", "\"a\\\\b\""},
+      {std::string("\0\x1F\x7F", 3), "\"\\x00\\x1F\\x7F\""},
+      {"ugao (\xF8)", "\"ugao (\\xF8)\""},
+      {"\r\n\xFF", "\"\\x0D\\x0A\\xFF\""},
+      {"", "\"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    std::string out;
+    headless::AppendQuoted(c.text, &out);
+    EXPECT_EQ(out, c.quoted);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// PNG encoding.
+
+TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
+  // Every palette index along the top row, the rest a pattern of all sixteen.
+  std::vector<std::uint8_t> pixels(std::size_t{graph::kWidth} * graph::kHeight);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 16);
+  for (int x = 0; x < 16; ++x) pixels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x);
+
+  std::vector<std::uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(headless::EncodeScreenPng(pixels.data(), &png, &error)) << error;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0) << image.message;
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
+
+  // The default 16-colour palette.
+  const std::uint32_t kExpected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int x = 0; x < 16; ++x) {
+    SCOPED_TRACE(x);
+    const std::uint8_t* p = &rgb[static_cast<std::size_t>(x) * 3];
+    EXPECT_EQ(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2], kExpected[x]);
+  }
+
+  const std::string dir = std::string(LOFTAN_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/headless-png-roundtrip.png";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  test::Picture picture;
+  ASSERT_TRUE(test::ReadPng(path, &picture, &error)) << error;
+  EXPECT_TRUE(picture.index == pixels);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The backend on its clock, driven through the console module as the program drives it.
+
+class HeadlessClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = LOFTAN_OUTPUT_DIR "/headless-XXXXXX";
+    std::filesystem::create_directories(LOFTAN_OUTPUT_DIR);
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    trace_path_ = folder_ + "/trace.txt";
+    crt::ResetForTest();
+    graph::ResetForTest();
+  }
+  void TearDown() override {
+    headless::ResetForTest();
+    crt::ResetForTest();
+    std::filesystem::remove_all(folder_);
+  }
+
+  void Start(const std::string& script_text, const std::string& screenshot = "") {
+    headless::Settings settings;
+    headless::ScriptError script_error;
+    ASSERT_TRUE(headless::ParseScript(script_text, &settings.script, &script_error))
+        << script_error.message;
+    settings.trace_path = trace_path_;
+    settings.screenshot_path = screenshot;
+    std::string error;
+    ASSERT_TRUE(headless::Configure(std::move(settings), &error)) << error;
+  }
+
+  // The trace the (child) process left behind.
+  std::vector<std::string> TraceLines() const { return Lines(ReadText(trace_path_)); }
+
+  std::string folder_;
+  std::string trace_path_;
+};
+
+TEST_F(HeadlessClock, KeysArriveWhenTheClockReachesTheirTime) {
+  Start("type a\nwait 500\ntype b\nkey Up\n");
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_FALSE(KeyPressed());
+  Delay(499);
+  EXPECT_FALSE(KeyPressed());
+  Delay(1);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKey(), 0x48);
+  EXPECT_EQ(headless::Now(), 500u);
+}
+
+TEST_F(HeadlessClock, ReadKeyWithNothingWaitingJumpsToTheNextArrival) {
+  Start("wait 300\ntype z\nwait 50\ntype y\n");
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_EQ(headless::Now(), 300u);
+  Delay(20);
+  EXPECT_EQ(ReadKey(), 'y');
+  EXPECT_EQ(headless::Now(), 350u);
+}
+
+TEST_F(HeadlessClock, DelaysAdvanceTheTraceTimeAndNothingSleeps) {
+  Start("wait 100000\ntype q\n");
+  for (int i = 0; i < 4000; ++i) Delay(25);  // 100 s of virtual time
+  EXPECT_EQ(ReadKey(), 'q');
+  headless::FlushTrace();
+  const auto lines = TraceLines();
+  ASSERT_EQ(lines.size(), 4001u);
+  EXPECT_EQ(lines.front(), "0 delay 25");
+  EXPECT_EQ(lines[3999], "99975 delay 25");
+  EXPECT_EQ(lines.back(), "100000 key 113");
+}
+
+TEST_F(HeadlessClock, IdleEndWhenTheScriptIsUsedUpAndNoKeyWaits) {
+  const std::string shot = folder_ + "/end.png";
+  Start("type a\n", shot);
+  EXPECT_TRUE(KeyPressed());  // 'a' still waits: not idle
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EXIT(KeyPressed(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(TraceLines(), (std::vector<std::string>{"0 key 97", "0 idle"}));
+  test::Picture picture;
+  std::string error;
+  ASSERT_TRUE(test::ReadPng(shot, &picture, &error)) << error;
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 480);
+}
+
+TEST_F(HeadlessClock, TrailingWaitLetsTheProgramRunUntilItsEnd) {
+  Start("type a\nwait 1000\n");
+  EXPECT_EQ(ReadKey(), 'a');
+  Delay(999);
+  EXPECT_FALSE(KeyPressed());  // still before the end: no idle
+  EXPECT_EXIT(
+      {
+        Delay(1);
+        KeyPressed();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(TraceLines().back(), "1000 idle");
+}
+
+TEST_F(HeadlessClock, ReadKeyAtATrailingWaitJumpsToItsEndThenIdles) {
+  Start("wait 250\n");
+  EXPECT_EXIT(ReadKey(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(TraceLines(), (std::vector<std::string>{"250 idle"}));
+}
+
+TEST_F(HeadlessClock, BreakArrivesAtItsTimeAndEndsTheProgramAtTheNextRead) {
+  Start("type 1\nwait 100\nbreak\ntype 2\n");
+  EXPECT_EQ(ReadKey(), '1');
+  EXPECT_EXIT(ReadKey(), ::testing::ExitedWithCode(kBreakStatus), "\\^C");
+  EXPECT_EQ(TraceLines(), (std::vector<std::string>{"0 key 49", "100 console \"^C\"",
+                                                    "100 exit 255"}));
+}
+
+TEST_F(HeadlessClock, SnapIsTakenAtTheFirstAskAfterItsKeysAreRead) {
+  const std::string snap = folder_ + "/snap.png";
+  Start("type ab\nsnap " + snap + "\ntype c\n");
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_FALSE(std::filesystem::exists(snap));
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_TRUE(std::filesystem::exists(snap));
+}
+
+TEST_F(HeadlessClock, ExitWritesTheScreenshotAndReportsSnapsNeverReached) {
+  const std::string shot = folder_ + "/end.png";
+  Start("type \\e\nsnap never.png\n", shot);
+  EXPECT_EXIT(
+      {
+        ReadKey();
+        Halt(kEscapeStatus);
+      },
+      ::testing::ExitedWithCode(kEscapeStatus), "snap 'never.png' not written");
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  EXPECT_EQ(TraceLines().back(), "0 exit 1");
+}
+
+TEST(HeadlessDefaults, SuitUnitTestsWithoutARunner) {
+  headless::ResetForTest();
+  crt::ResetForTest();
+  EXPECT_TRUE(backend::OpenGraphics());
+  crt::PushKey('k');
+  EXPECT_EQ(ReadKey(), 'k');  // a pushed key is simply read
+  EXPECT_EXIT(backend::WaitInput(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(KeyPressed(), ::testing::ExitedWithCode(0), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The executable: usage, and what it does around the real program.
+
+TEST(HeadlessRunner, BadUsageStopsBeforeTheProgramWithOneLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string keys;  // a key script, passed as --keys keys.txt
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"unknown option", {"--fast"}, "", "unknown option '--fast'; see loftan-headless --help"},
+      {"stray argument", {"keys.txt"}, "", "unexpected argument 'keys.txt'"},
+      {"missing value", {"--screenshot"}, "", "option --screenshot needs a value"},
+      {"given twice", {"--type", "1", "--type", "2"}, "", "option --type is given twice"},
+      {"flag with a value", {"--no-graphics=yes"}, "", "option --no-graphics takes no value"},
+      {"unreadable key script", {"--keys", "missing.txt"}, "",
+       "cannot read the key script 'missing.txt': No such file or directory"},
+      {"key script is a folder", {"--keys", "."}, "", "cannot read the key script '.'"},
+      {"bad script line", {}, "type 1\n\nwiat 5\n", "keys.txt:3: unknown command 'wiat'"},
+      {"bad escape in the script", {}, "type \\z\n", "keys.txt:1: bad escape '\\z'"},
+      {"bad escape in --type", {"--type", "12\\"}, "", "--type: a text ends with a lone '\\'"},
+      {"unknown key name", {}, "key Return\n", "keys.txt:1: unknown key name 'Return'"},
+      {"bad wait value", {}, "wait soon\n", "keys.txt:1: bad wait value 'soon'"},
+      {"trace cannot be written", {"--trace", "no/such/folder/t.txt"}, "",
+       "cannot write the trace 'no/such/folder/t.txt'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RunOptions options;
+    options.keys = c.keys;
+    options.screenshot = false;
+    options.extra_args = c.args;
+    const test::RunResult run = test::RunHeadless(options);
+    EXPECT_EQ(run.status, kUsageStatus);
+    EXPECT_EQ(run.console.find("loftan-headless: "), 0u) << run.console;
+    EXPECT_NE(run.console.find(c.message_part), std::string::npos) << run.console;
+    EXPECT_EQ(Lines(run.console).size(), 1u) << run.console;
+    EXPECT_TRUE(run.trace.empty()) << "the program ran";
+  }
+}
+
+TEST(HeadlessRunner, HelpListsTheOptions) {
+  test::RunOptions options;
+  options.screenshot = false;
+  options.extra_args = {"--help"};
+  const test::RunResult run = test::RunHeadless(options);
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--keys", "--type", "--trace", "--screenshot", "--no-graphics"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_TRUE(run.console.empty());
+}
+
+TEST(HeadlessRunner, NoGraphicsFailsTheOpeningAndStillWritesABlackScreenshot) {
+  test::RunOptions options;
+  options.no_graphics = true;
+  const test::RunResult run = test::RunHeadless(options);
+  EXPECT_EQ(run.status, kEscapeStatus);
+  const auto graph = test::WithoutTimes(test::Filter(run.trace, {"graph"}));
+  EXPECT_EQ(graph, std::vector<std::string>{"graph failed"});
+  test::Picture picture;
+  std::string error;
+  ASSERT_TRUE(test::ReadPng(run.screenshot_path, &picture, &error)) << error;
+  EXPECT_TRUE(picture.index == std::vector<std::uint8_t>(640 * 480, kBlack));
+}
+
+TEST(HeadlessRunner, TraceDashWritesToTheStandardOutput) {
+  test::RunOptions options;
+  options.screenshot = false;
+  options.extra_args = {"--trace", "-"};
+  const test::RunResult run = test::RunHeadless(options);
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_TRUE(run.trace.empty());
+  const auto lines = Lines(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "0 graph open");
+  EXPECT_EQ(test::WithoutTimes(lines).back(), "idle");
+}
+
+TEST(HeadlessRunner, TimelineReachesTheRealProgram) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    int status;
+    const char* last_event;
+    std::uint64_t earliest_end;
+  };
+  const Case cases[] = {
+      {"idle end waits for a trailing wait", "wait 5000\n", 0, "idle", 5000},
+      {"Escape after a wait", "type 1\nwait 700\nkey Esc\n", kEscapeStatus, "exit 1", 700},
+      {"Ctrl-Break after a wait", "wait 300\nbreak\n", kBreakStatus, "exit 255", 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RunOptions options;
+    options.keys = c.keys;
+    const test::RunResult run = test::RunHeadless(options);
+    EXPECT_EQ(run.status, c.status) << run.console;
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(test::WithoutTimes(run.trace).back(), c.last_event);
+    EXPECT_GE(std::stoull(run.trace.back()), c.earliest_end) << run.trace.back();
+  }
+}
+
+TEST(HeadlessRunner, SnapsShowTheScreenAtTheirPointAndTheLastMatchesTheEnd) {
+  test::RunOptions options;
+  options.keys = "snap before.png\ntype 7\nsnap after.png\nwait 1000\n";
+  const test::RunResult run = test::RunHeadless(options);
+  ASSERT_EQ(run.status, 0) << run.console;
+  test::Picture before, after, end;
+  std::string error;
+  ASSERT_TRUE(test::ReadPng(run.folder + "/before.png", &before, &error)) << error;
+  ASSERT_TRUE(test::ReadPng(run.folder + "/after.png", &after, &error)) << error;
+  ASSERT_TRUE(test::ReadPng(run.screenshot_path, &end, &error)) << error;
+  // Compared as a whole: printing two 300 000-pixel vectors helps nobody.
+  EXPECT_TRUE(before.index != after.index) << "the typed 7 is not in the second snap";
+  EXPECT_TRUE(after.index == end.index) << "the picture changed after the last key";
+}
+
+TEST(HeadlessRunner, APictureThatCannotBeWrittenKeepsTheProgramsStatus) {
+  test::RunOptions options;
+  options.screenshot = false;
+  options.extra_args = {"--screenshot", "no/such/folder/shot.png"};
+  const test::RunResult run = test::RunHeadless(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.console.find("loftan-headless: cannot write the picture 'no/such/folder/shot.png'"),
+            std::string::npos)
+      << run.console;
+  EXPECT_EQ(test::WithoutTimes(run.trace).back(), "idle");
+}
+
+}  // namespace
+}  // namespace loftan
