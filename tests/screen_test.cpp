@@ -45,31 +45,34 @@ TEST_F(ScreenTest, FrameEdgesAreRaisedOutsideAndSunkenInside) {
       {320, 15, kDarkGray, "inner top"},     {630, 240, kWhite, "inner right"},
       {632, 240, kWhite, "inner right"},     {320, 464, kWhite, "inner bottom"},
       {320, 466, kWhite, "inner bottom"},    {0, 0, kWhite, "top-left corner"},
-      {639, 0, kDarkGray, "top-right corner: right edge first, top edge over it"},
+      {639, 0, kWhite, "top-right corner: right edge first, top edge over it"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Pixel(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
   }
 }
 
-TEST_F(ScreenTest, TitleAt275And3WithItsShadowTwoPixelsDownRight) {
+// Whether the text drawn with its top-left corner at (left, top) sets pixel (px, py).
+bool TextSets(const std::string& text, int left, int top, int px, int py) {
+  const int col = px - left;
+  const int row = py - top;
+  if (col < 0 || row < 0 || row >= 8 || col >= 8 * static_cast<int>(text.size())) return false;
+  const auto& glyph = graph::kFont8x8[static_cast<unsigned char>(text[col / 8])];
+  return (glyph[row] & (0x80 >> (col % 8))) != 0;
+}
+
+TEST_F(ScreenTest, TitleAt275And3OverItsShadowTwoPixelsDownRight) {
   IscrtEkr();
   const std::string title = "Loftan v1.0";
-  for (int i = 0; i < static_cast<int>(title.size()); ++i) {
-    const auto& glyph = graph::kFont8x8[static_cast<unsigned char>(title[i])];
-    for (int row = 0; row < 8; ++row) {
-      for (int col = 0; col < 8; ++col) {
-        if (glyph[row] & (0x80 >> col)) {
-          EXPECT_EQ(Pixel(275 + 8 * i + col, 3 + row), kWhite) << title[i];
-        }
-      }
+  // Rows 3..12 lie between the outer top edge and the inner top border.
+  for (int py = 3; py <= 12; ++py) {
+    for (int px = 270; px < 370; ++px) {
+      const int expected = TextSets(title, 275, 3, px, py)   ? kWhite
+                           : TextSets(title, 277, 5, px, py) ? kDarkGray
+                                                             : kLightGray;
+      ASSERT_EQ(Pixel(px, py), expected) << "(" << px << ", " << py << ")";
     }
   }
-  // The shadow shows where the white text does not cover it: the bottom-right corner pixel of
-  // any glyph's stroke two rows below the text's last row.
-  int shadow = 0;
-  for (int px = 277; px < 277 + 88; ++px) shadow += Pixel(px, 12) == kDarkGray;
-  EXPECT_GT(shadow, 0);
 }
 
 TEST_F(ScreenTest, FrameRestoresColourAndLeavesThinLines) {
