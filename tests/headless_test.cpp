@@ -53,6 +53,21 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Any PNG as 0xRRGGBB values, row-major; empty when it cannot be read.
+std::vector<std::uint32_t> ReadRgb(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) return {};
+  std::vector<std::uint32_t> rgb;
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
+    rgb.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+  }
+  return rgb;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Escapes and the key script.
 
@@ -315,6 +330,84 @@ TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
   test::Picture picture;
   ASSERT_TRUE(test::ReadPng(path, &picture, &error)) << error;
   EXPECT_TRUE(picture.index == pixels);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Golden comparison of the test support: decoded pixels, zero tolerance, files for a person.
+
+class GoldenCompare : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reference_.width = 8;
+    reference_.height = 4;
+    reference_.index.assign(32, kBlue);
+    std::filesystem::create_directories(kOut);
+    reference_path_ = std::string(kOut) + "/golden-compare-reference.png";
+    std::string error;
+    ASSERT_TRUE(test::WritePng(reference_path_, reference_, &error)) << error;
+    for (const char* suffix : {"-ACTUAL.png", "-DIFF.png"}) {
+      std::filesystem::remove(std::string(kOut) + "/" + kName + suffix);
+    }
+  }
+  static std::string Output(const char* suffix) { return std::string(kOut) + "/" + kName + suffix; }
+
+  static constexpr const char* kOut = LOFTAN_OUTPUT_DIR;
+  static constexpr const char* kName = "golden-compare";
+  test::Picture reference_;
+  std::string reference_path_;
+};
+
+TEST_F(GoldenCompare, EqualPicturesPassAndLeaveNoFiles) {
+  EXPECT_TRUE(test::MatchesReference(reference_, reference_path_, kName));
+  EXPECT_FALSE(std::filesystem::exists(Output("-ACTUAL.png")));
+}
+
+TEST_F(GoldenCompare, MismatchNamesTheFirstPixelAndTheCountAndWritesActualAndDiff) {
+  test::Picture actual = reference_;
+  actual.index[1 * 8 + 5] = kYellow;  // (5, 1)
+  actual.index[3 * 8 + 2] = kWhite;   // (2, 3)
+  const auto result = test::MatchesReference(actual, reference_path_, kName);
+  ASSERT_FALSE(result);
+  const std::string message = result.message();
+  EXPECT_NE(message.find("2 pixels differ"), std::string::npos) << message;
+  EXPECT_NE(message.find("first at (5, 1)"), std::string::npos) << message;
+
+  test::Picture written;
+  std::string error;
+  ASSERT_TRUE(test::ReadPng(Output("-ACTUAL.png"), &written, &error)) << error;
+  EXPECT_TRUE(written.index == actual.index);
+
+  const std::vector<std::uint32_t> diff = ReadRgb(Output("-DIFF.png"));
+  ASSERT_EQ(diff.size(), 32u);
+  EXPECT_EQ(diff[1 * 8 + 5], 0xFF0000u);
+  EXPECT_EQ(diff[3 * 8 + 2], 0xFF0000u);
+  EXPECT_NE(diff[0], 0xFF0000u);
+  EXPECT_NE(diff[0], graph::PaletteRgb(kBlue)) << "the rest is dimmed";
+}
+
+TEST_F(GoldenCompare, IgnoredCellsAreLeftOut) {
+  test::Picture actual = reference_;
+  actual.index[1 * 8 + 5] = kYellow;
+  EXPECT_TRUE(test::MatchesReference(actual, reference_path_, kName, {{4, 0, 2, 2}}));
+  EXPECT_FALSE(test::MatchesReference(actual, reference_path_, kName, {{4, 0, 1, 2}}));
+}
+
+TEST_F(GoldenCompare, MissingReferenceWritesTheCandidateAndFails) {
+  const auto result = test::MatchesReference(reference_, reference_path_ + ".none", kName);
+  EXPECT_FALSE(result);
+  EXPECT_NE(std::string(result.message()).find("no golden picture"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Output("-ACTUAL.png")));
+  EXPECT_FALSE(std::filesystem::exists(Output("-DIFF.png")));
+}
+
+TEST_F(GoldenCompare, SizeMismatchFails) {
+  test::Picture actual = reference_;
+  actual.height = 3;
+  actual.index.resize(24);
+  const auto result = test::MatchesReference(actual, reference_path_, kName);
+  EXPECT_FALSE(result);
+  EXPECT_NE(std::string(result.message()).find("size 8x3, golden 8x4"), std::string::npos)
+      << result.message();
 }
 
 // ---------------------------------------------------------------------------------------------

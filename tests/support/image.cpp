@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <iomanip>
 #include <sstream>
 
 #include "platform/graph.h"
@@ -110,7 +111,8 @@ bool ReadPng(const std::string& path, Picture* out, std::string* error) {
     }
     if (found < 0) {
       std::ostringstream message;
-      message << path << ": colour " << std::hex << std::uppercase << colour << std::dec
+      message << path << ": colour " << std::hex << std::uppercase << std::setw(6)
+              << std::setfill('0') << colour << std::dec
               << " at (" << i % picture.width << ", " << i / picture.width
               << ") is not in the 16-colour palette";
       *error = message.str();
@@ -141,7 +143,12 @@ Picture CurrentFrame() {
 
 ::testing::AssertionResult MatchesGolden(const Picture& actual, const std::string& name,
                                          const std::vector<Rect>& ignore) {
-  const std::string golden_path = GoldenDir() + "/" + name + ".png";
+  return MatchesReference(actual, GoldenDir() + "/" + name + ".png", name, ignore);
+}
+
+::testing::AssertionResult MatchesReference(const Picture& actual, const std::string& golden_path,
+                                            const std::string& name,
+                                            const std::vector<Rect>& ignore) {
   if (!std::filesystem::exists(golden_path)) {
     // A wrong reference passes forever: a person looks at the candidate before committing it.
     return ::testing::AssertionFailure()

@@ -35,5 +35,11 @@ Picture CurrentFrame();
 // left out. A missing golden writes the candidate to the output folder and fails.
 ::testing::AssertionResult MatchesGolden(const Picture& actual, const std::string& name,
                                          const std::vector<Rect>& ignore = {});
+// The same with the reference at reference_path; NAME-ACTUAL.png and NAME-DIFF.png go to the
+// output folder.
+::testing::AssertionResult MatchesReference(const Picture& actual,
+                                            const std::string& reference_path,
+                                            const std::string& name,
+                                            const std::vector<Rect>& ignore = {});
 
 }  // namespace loftan::test
