@@ -338,27 +338,35 @@ TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
 class GoldenCompare : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each test its own files: ctest runs the tests of this fixture side by side.
+    name_ = std::string("golden-compare-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     reference_.width = 8;
     reference_.height = 4;
     reference_.index.assign(32, kBlue);
     std::filesystem::create_directories(kOut);
-    reference_path_ = std::string(kOut) + "/golden-compare-reference.png";
+    reference_path_ = std::string(kOut) + "/" + name_ + "-reference.png";
     std::string error;
     ASSERT_TRUE(test::WritePng(reference_path_, reference_, &error)) << error;
     for (const char* suffix : {"-ACTUAL.png", "-DIFF.png"}) {
-      std::filesystem::remove(std::string(kOut) + "/" + kName + suffix);
+      std::filesystem::remove(Output(suffix));
     }
   }
-  static std::string Output(const char* suffix) { return std::string(kOut) + "/" + kName + suffix; }
+  void TearDown() override {
+    for (const char* suffix : {"-ACTUAL.png", "-DIFF.png", "-reference.png"}) {
+      std::filesystem::remove(Output(suffix));
+    }
+  }
+  std::string Output(const char* suffix) const { return std::string(kOut) + "/" + name_ + suffix; }
 
   static constexpr const char* kOut = LOFTAN_OUTPUT_DIR;
-  static constexpr const char* kName = "golden-compare";
+  std::string name_;
   test::Picture reference_;
   std::string reference_path_;
 };
 
 TEST_F(GoldenCompare, EqualPicturesPassAndLeaveNoFiles) {
-  EXPECT_TRUE(test::MatchesReference(reference_, reference_path_, kName));
+  EXPECT_TRUE(test::MatchesReference(reference_, reference_path_, name_));
   EXPECT_FALSE(std::filesystem::exists(Output("-ACTUAL.png")));
 }
 
@@ -366,7 +374,7 @@ TEST_F(GoldenCompare, MismatchNamesTheFirstPixelAndTheCountAndWritesActualAndDif
   test::Picture actual = reference_;
   actual.index[1 * 8 + 5] = kYellow;  // (5, 1)
   actual.index[3 * 8 + 2] = kWhite;   // (2, 3)
-  const auto result = test::MatchesReference(actual, reference_path_, kName);
+  const auto result = test::MatchesReference(actual, reference_path_, name_);
   ASSERT_FALSE(result);
   const std::string message = result.message();
   EXPECT_NE(message.find("2 pixels differ"), std::string::npos) << message;
@@ -388,12 +396,12 @@ TEST_F(GoldenCompare, MismatchNamesTheFirstPixelAndTheCountAndWritesActualAndDif
 TEST_F(GoldenCompare, IgnoredCellsAreLeftOut) {
   test::Picture actual = reference_;
   actual.index[1 * 8 + 5] = kYellow;
-  EXPECT_TRUE(test::MatchesReference(actual, reference_path_, kName, {{4, 0, 2, 2}}));
-  EXPECT_FALSE(test::MatchesReference(actual, reference_path_, kName, {{4, 0, 1, 2}}));
+  EXPECT_TRUE(test::MatchesReference(actual, reference_path_, name_, {{4, 0, 2, 2}}));
+  EXPECT_FALSE(test::MatchesReference(actual, reference_path_, name_, {{4, 0, 1, 2}}));
 }
 
 TEST_F(GoldenCompare, MissingReferenceWritesTheCandidateAndFails) {
-  const auto result = test::MatchesReference(reference_, reference_path_ + ".none", kName);
+  const auto result = test::MatchesReference(reference_, reference_path_ + ".none", name_);
   EXPECT_FALSE(result);
   EXPECT_NE(std::string(result.message()).find("no golden picture"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(Output("-ACTUAL.png")));
@@ -404,7 +412,7 @@ TEST_F(GoldenCompare, SizeMismatchFails) {
   test::Picture actual = reference_;
   actual.height = 3;
   actual.index.resize(24);
-  const auto result = test::MatchesReference(actual, reference_path_, kName);
+  const auto result = test::MatchesReference(actual, reference_path_, name_);
   EXPECT_FALSE(result);
   EXPECT_NE(std::string(result.message()).find("size 8x3, golden 8x4"), std::string::npos)
       << result.message();

@@ -56,6 +56,9 @@ bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
   image.width = graph::kWidth;
   image.height = graph::kHeight;
   image.format = PNG_FORMAT_RGB;
+  // Screens are large flat areas: fast filtering still compresses them to a few kilobytes,
+  // at a fraction of the time a test run would otherwise spend per picture.
+  image.flags = PNG_IMAGE_FLAG_FAST;
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   png->resize(size);
   if (png_image_write_to_memory(&image, png->data(), &size, /*convert_to_8bit=*/0, rgb.data(),
