@@ -1,7 +1,10 @@
 // The graphics kernel checked by pixels: small pictures drawn by hand as ASCII, clipping at every
 // edge, 16-bit coordinates, circles, horizontal and vertical text, drawing state, the trace, and
 // the end of the program when drawing on a surface that is not open.
+#include "platform/graph.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -9,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -17,11 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/crt.h"
 #include "platform/font8x8.h"
-#include "platform/graph.h"
 #include "platform/headless/runner.h"
 
 namespace loftan {
@@ -40,8 +41,10 @@ struct Point {
 
 // Every pixel that is not background, row by row.
 std::vector<Point> Lit() {
+  static const std::uint8_t kBlackRow[kW] = {};
   std::vector<Point> lit;
   for (int y = 0; y < kH; ++y) {
+    if (std::memcmp(graph::Pixels() + y * kW, kBlackRow, kW) == 0) continue;  // the usual row
     for (int x = 0; x < kW; ++x) {
       if (Pixel(x, y) != 0) lit.push_back({x, y});
     }
@@ -118,7 +121,8 @@ int GlyphPixels(unsigned char code) {
 int AsymmetricLetter() {
   for (int code = 'A'; code <= 'Z'; ++code) {
     const std::string upright = GlyphPicture(static_cast<unsigned char>(code));
-    if (upright != TurnCounterClockwise(upright) && GlyphPixels(static_cast<unsigned char>(code)) > 0) {
+    if (upright != TurnCounterClockwise(upright) &&
+        GlyphPixels(static_cast<unsigned char>(code)) > 0) {
       return code;
     }
   }
@@ -221,7 +225,8 @@ TEST_F(GraphTest, LinesByHand) {
         Line(c.x1 + ox, c.y1 + oy, c.x2 + ox, c.y2 + oy);
       }
       EXPECT_EQ(Region(c.left + ox, c.top + oy, c.width, c.height), c.picture);
-      EXPECT_EQ(Lit().size(), static_cast<std::size_t>(std::count(c.picture.begin(), c.picture.end(), '#')))
+      EXPECT_EQ(Lit().size(),
+                static_cast<std::size_t>(std::count(c.picture.begin(), c.picture.end(), '#')))
           << "nothing drawn outside the region";
     }
   }
@@ -233,8 +238,8 @@ TEST_F(GraphTest, LinesHaveOneCrossSectionPerStepAndNoDirection) {
   struct Case {
     int x1, y1, x2, y2;
   };
-  const Case cases[] = {{10, 10, 50, 20}, {10, 10, 20, 50}, {50, 10, 10, 30}, {10, 50, 50, 10},
-                        {10, 10, 40, 40}, {10, 40, 40, 10}, {5, 7, 200, 8},   {7, 5, 8, 200},
+  const Case cases[] = {{10, 10, 50, 20},  {10, 10, 20, 50}, {50, 10, 10, 30}, {10, 50, 50, 10},
+                        {10, 10, 40, 40},  {10, 40, 40, 10}, {5, 7, 200, 8},   {7, 5, 8, 200},
                         {300, 20, 20, 21}, {20, 300, 21, 20}};
   for (const Case& c : cases) {
     for (int width : {kNormWidth, kThickWidth}) {
@@ -285,7 +290,8 @@ TEST_F(GraphTest, ThickLinesOnTheScreenBorderKeepTheirInnerPart) {
     SetLineStyle(kSolidLn, 0, kThickWidth);
     Line(c.x1, c.y1, c.x2, c.y2);
     const std::vector<Point> lit = Lit();
-    EXPECT_EQ(lit.size(), static_cast<std::size_t>((c.right - c.left + 1) * (c.bottom - c.top + 1)));
+    EXPECT_EQ(lit.size(),
+              static_cast<std::size_t>((c.right - c.left + 1) * (c.bottom - c.top + 1)));
     for (const Point& p : lit) {
       ASSERT_TRUE(p.x >= c.left && p.x <= c.right && p.y >= c.top && p.y <= c.bottom)
           << p.x << ", " << p.y;
@@ -378,7 +384,8 @@ TEST_F(GraphTest, SmallCirclesByHand) {
   const Case cases[] = {
       {0, false, Join({"...", ".#.", "..."})},
       {1, false, Join({".....", "..#..", ".#.#.", "..#..", "....."})},
-      {2, false, Join({".......", "..###..", ".#...#.", ".#...#.", ".#...#.", "..###..", "......."})},
+      {2, false,
+       Join({".......", "..###..", ".#...#.", ".#...#.", ".#...#.", "..###..", "......."})},
       {3, false,
        Join({".........", "...###...", "..#...#..", ".#.....#.", ".#.....#.", ".#.....#.",
              "..#...#..", "...###...", "........."})},
@@ -508,25 +515,34 @@ TEST_F(GraphTest, ClippingAtEveryEdge) {
     int dx, dy;
   };
   const Case cases[] = {
-      {"line, left", &thin_line, -150, 0},         {"line, right", &thin_line, 490, 0},
-      {"line, top", &thin_line, 0, -115},          {"line, bottom", &thin_line, 0, 365},
+      {"line, left", &thin_line, -150, 0},
+      {"line, right", &thin_line, 490, 0},
+      {"line, top", &thin_line, 0, -115},
+      {"line, bottom", &thin_line, 0, 365},
       {"thick steep line, left", &thick_steep, -101, 0},
       {"thick steep line, right", &thick_steep, 525, 0},
       {"thick steep line, top", &thick_steep, 0, -150},
       {"thick steep line, bottom", &thick_steep, 0, 300},
       {"thick rectangle on the corner", &thick_rect, -100, -100},
       {"thick rectangle, right edge on x 639", &thick_rect, 459, 0},
-      {"bar, left", &bar, -120, 0},                {"bar, right", &bar, 520, 0},
-      {"bar, top", &bar, 0, -120},                 {"bar, bottom", &bar, 0, 360},
-      {"circle, left", &circle, -100, 0},          {"circle, right", &circle, 539, 0},
-      {"circle, top", &circle, 0, -120},           {"circle, bottom", &circle, 0, 370},
+      {"bar, left", &bar, -120, 0},
+      {"bar, right", &bar, 520, 0},
+      {"bar, top", &bar, 0, -120},
+      {"bar, bottom", &bar, 0, 360},
+      {"circle, left", &circle, -100, 0},
+      {"circle, right", &circle, 539, 0},
+      {"circle, top", &circle, 0, -120},
+      {"circle, bottom", &circle, 0, 370},
       {"circle, top-left corner", &circle, -100, -100},
       {"circle, bottom-right corner", &circle, 539, 379},
       {"thick circle, top", &thick_circle, 0, -100},
       {"thick circle, right", &thick_circle, 520, 0},
-      {"text, left", &text, -130, 0},              {"text, right", &text, 490, 0},
-      {"text, top", &text, 0, -104},               {"text, bottom", &text, 0, 376},
-      {"big text, left", &big_text, -110, 0},      {"big text, bottom", &big_text, 0, 370},
+      {"text, left", &text, -130, 0},
+      {"text, right", &text, 490, 0},
+      {"text, top", &text, 0, -104},
+      {"text, bottom", &text, 0, 376},
+      {"big text, left", &big_text, -110, 0},
+      {"big text, bottom", &big_text, 0, 370},
       {"vertical text, top", &vertical_text, 0, -125},
       {"vertical text, bottom", &vertical_text, 0, 355},
       {"vertical text, left", &vertical_text, -104, 0},
@@ -565,13 +581,15 @@ TEST_F(GraphTest, FiguresWhollyOffScreenDrawNothing) {
       {"circle below the screen", [] { Circle(320, 495, 15); }},
       {"radius 65535 around the screen", [] { Circle(320, 240, 65535); }},
       {"radius -1 is 65535", [] { Circle(0, 0, -1); }},
-      {"thick radius 65535 at the corner", [] {
+      {"thick radius 65535 at the corner",
+       [] {
          SetLineStyle(kSolidLn, 0, kThickWidth);
          Circle(-32768, -32768, 65535);
        }},
       {"circle at the far 16-bit corner", [] { Circle(32767, 32767, 32767); }},
       {"line left and above", [] { Line(-100, -5, -1, -500); }},
-      {"thick line just right of the screen", [] {
+      {"thick line just right of the screen",
+       [] {
          SetLineStyle(kSolidLn, 0, kThickWidth);
          Line(641, 0, 641, 479);
        }},
@@ -583,7 +601,8 @@ TEST_F(GraphTest, FiguresWhollyOffScreenDrawNothing) {
       {"text right of the screen", [] { OutTextXY(640, 0, "Wg"); }},
       {"text below the screen", [] { OutTextXY(0, 480, "Wg"); }},
       {"text just left", [] { OutTextXY(-8, 0, "W"); }},
-      {"vertical text just above", [] {
+      {"vertical text just above",
+       [] {
          SetTextStyle(kDefaultFont, kVertDir, 1);
          OutTextXY(0, -16, "Wg");
        }},
@@ -608,12 +627,14 @@ TEST_F(GraphTest, OnlyTheLow16BitsOfACoordinateCount) {
       {"rectangle", [](int a) { Rectangle(10 - a, 20, 50, 60 + a); }},
       {"bar", [](int a) { Bar(10, 20 + a, 50 + a, 60); }},
       {"circle", [](int a) { Circle(100 + a, 100 - a, 20 + a); }},
-      {"move and line", [](int a) {
+      {"move and line",
+       [](int a) {
          MoveTo(10 + a, 20 - a);
          LineTo(200 - a, 40 + a);
        }},
       {"text", [](int a) { OutTextXY(10 - a, 30 + a, "Wg"); }},
-      {"text at the position", [](int a) {
+      {"text at the position",
+       [](int a) {
          MoveTo(10 + a, 30 + a);
          OutText("Wg");
        }},
@@ -733,11 +754,14 @@ TEST_F(GraphTest, TextSetsOnlyGlyphPixelsSoTwoCopiesGiveRelief) {
   auto set_in = [&](int left, int top, int x, int y) {
     if (x < left || y < top || x >= left + 24 || y >= top + 8) return false;
     const auto code = static_cast<unsigned char>(text[static_cast<std::size_t>((x - left) / 8)]);
-    return (graph::kFont8x8[code][static_cast<std::size_t>(y - top)] & (0x80 >> ((x - left) % 8))) != 0;
+    return (graph::kFont8x8[code][static_cast<std::size_t>(y - top)] &
+            (0x80 >> ((x - left) % 8))) != 0;
   };
   for (int y = 0; y <= 20; ++y) {
     for (int x = 0; x <= 40; ++x) {
-      const int expected = set_in(10, 5, x, y) ? kDarkGray : set_in(11, 6, x, y) ? kWhite : kLightGray;
+      const int expected = set_in(10, 5, x, y)   ? kDarkGray
+                           : set_in(11, 6, x, y) ? kWhite
+                                                 : kLightGray;
       ASSERT_EQ(Pixel(x, y), expected) << x << ", " << y;
     }
   }
@@ -795,7 +819,8 @@ TEST_F(GraphTest, LineWidthIsKeptUntilChanged) {
   SetColor(kRed);
   Line(10, 20, 20, 20);
   Circle(50, 50, 10);
-  EXPECT_EQ(Colours(15, 9, 1, 13), Join({"f", "f", "f", ".", ".", ".", ".", ".", ".", ".", "4", "4", "4"}));
+  EXPECT_EQ(Colours(15, 9, 1, 13),
+            Join({"f", "f", "f", ".", ".", ".", ".", ".", ".", ".", "4", "4", "4"}));
   EXPECT_NE(Pixel(50, 39), 0) << "thick circles too";
   // Any width but thick is normal width.
   SetLineStyle(kSolidLn, 0, 2);
@@ -809,13 +834,10 @@ TEST_F(GraphTest, EveryDrawingOperationChangesTheGeneration) {
     std::function<void()> draw;
   };
   const Case cases[] = {
-      {"Line", [] { Line(-10, -10, -20, -20); }},   // even when nothing lands on screen
-      {"LineTo", [] { LineTo(5, 5); }},
-      {"Rectangle", [] { Rectangle(1, 1, 5, 5); }},
-      {"Bar", [] { Bar(1, 1, 5, 5); }},
-      {"Circle", [] { Circle(667, -38, 15); }},
-      {"OutText", [] { OutText("a"); }},
-      {"OutTextXY", [] { OutTextXY(1, 1, "a"); }},
+      {"Line", [] { Line(-10, -10, -20, -20); }},  // even when nothing lands on screen
+      {"LineTo", [] { LineTo(5, 5); }},           {"Rectangle", [] { Rectangle(1, 1, 5, 5); }},
+      {"Bar", [] { Bar(1, 1, 5, 5); }},           {"Circle", [] { Circle(667, -38, 15); }},
+      {"OutText", [] { OutText("a"); }},          {"OutTextXY", [] { OutTextXY(1, 1, "a"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -839,7 +861,7 @@ TEST_F(GraphTest, PaletteIsTheDefaultSixteenColours) {
     int index;
     std::uint32_t rgb;
   };
-  const Case cases[] = {{kBlack, 0x000000}, {kBlue, 0x0000AA},      {kBrown, 0xAA5500},
+  const Case cases[] = {{kBlack, 0x000000},     {kBlue, 0x0000AA},     {kBrown, 0xAA5500},
                         {kLightGray, 0xAAAAAA}, {kDarkGray, 0x555555}, {kYellow, 0xFFFF55},
                         {kWhite, 0xFFFFFF}};
   for (const Case& c : cases) {
@@ -883,18 +905,10 @@ TEST_F(GraphTest, TraceNamesEachOperationOnce) {
   for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find(' ') + 1));
   std::remove(path.c_str());
   const std::vector<std::string> expected = {
-      "graph open",
-      "line 1 2 3 4 14 1",
-      "rect 4464 -1 5 6 14 3",
-      "bar 1 2 3 4 0",
-      "bar -1 2 3 4 7",
-      "circle 667 -38 15 14",
-      "circle 0 0 65535 14",
-      "line 10 20 30 40 14 3",
-      "text 275 3 h 14 \"Loftan v1.0\"",
-      "text 5 6 h 14 \"ab\"",
-      "text 21 6 h 14 \"c\"",
-      "text 25 425 v 14 \"0\"",
+      "graph open",           "line 1 2 3 4 14 1",     "rect 4464 -1 5 6 14 3",
+      "bar 1 2 3 4 0",        "bar -1 2 3 4 7",        "circle 667 -38 15 14",
+      "circle 0 0 65535 14",  "line 10 20 30 40 14 3", "text 275 3 h 14 \"Loftan v1.0\"",
+      "text 5 6 h 14 \"ab\"", "text 21 6 h 14 \"c\"",  "text 25 425 v 14 \"0\"",
       "graph close",
   };
   EXPECT_EQ(lines, expected);

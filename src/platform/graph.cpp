@@ -77,7 +77,8 @@ void FillSpan(int y, int x_first, int x_last, int colour) {
   if (x_first < 0) x_first = 0;
   if (x_last > kMaxX) x_last = kMaxX;
   if (x_first > x_last) return;
-  std::memset(pixels + y * graph::kWidth + x_first, colour, static_cast<std::size_t>(x_last - x_first + 1));
+  std::memset(pixels + y * graph::kWidth + x_first, colour,
+              static_cast<std::size_t>(x_last - x_first + 1));
 }
 
 void Plot(int x, int y, int colour) { FillSpan(y, x, x, colour); }
@@ -377,7 +378,8 @@ void Circle(int x, int y, int radius) {
   const int r = static_cast<std::uint16_t>(radius);
   TraceShape(backend::TraceKind::kCircle, x, y, r, state.colour, 0);
   Touch();
-  const auto vertical_radius = static_cast<int>(static_cast<std::uint32_t>(r) * kAspect / kAspectScale);
+  const auto vertical_radius =
+      static_cast<int>(static_cast<std::uint32_t>(r) * kAspect / kAspectScale);
   DrawCircleOutline(x, y, vertical_radius, state.colour);
   if (state.thickness == kThickWidth) {
     if (vertical_radius > 0) DrawCircleOutline(x, y, vertical_radius - 1, state.colour);
@@ -410,7 +412,9 @@ namespace graph {
 const std::uint8_t* Pixels() { return pixels; }
 std::uint32_t Generation() { return generation; }
 bool IsOpen() { return is_open; }
-std::uint32_t PaletteRgb(int index) { return kPalette[static_cast<std::size_t>(index & kColourMask)]; }
+std::uint32_t PaletteRgb(int index) {
+  return kPalette[static_cast<std::size_t>(index & kColourMask)];
+}
 
 void ResetForTest() {
   ResetPicture();
