@@ -145,7 +145,8 @@ TEST(HeadlessScript, CommandsBuildTheTimeline) {
     std::uint64_t end_ms;
   };
   const Case cases[] = {
-      {"typed text with escapes", "", "type 12\\r\n", {Key(0, '1'), Key(0, '2'), Key(0, 13)}, {}, 0},
+      {"typed text with escapes", "", "type 12\\r\n",
+       {Key(0, '1'), Key(0, '2'), Key(0, 13)}, {}, 0},
       {"the text starts after one blank and keeps the rest", "", "type  a \n",
        {Key(0, ' '), Key(0, 'a'), Key(0, ' ')}, {}, 0},
       {"named keys", "", "key Enter\n  key Up\nkey F12",
@@ -157,7 +158,8 @@ TEST(HeadlessScript, CommandsBuildTheTimeline) {
       {"wait 0 changes nothing", "", "wait 0\ntype a", {Key(0, 'a')}, {}, 0},
       {"break at its point", "", "type 5\nwait 40\nbreak\ntype 6\n",
        {Key(0, '5'), Break(40), Key(40, '6')}, {}, 40},
-      {"snap counts the keys before it", "", "snap a.png\ntype ab\nsnap b c.png\nkey Up\nsnap d.png",
+      {"snap counts the keys before it", "",
+       "snap a.png\ntype ab\nsnap b c.png\nkey Up\nsnap d.png",
        {Key(0, 'a'), Key(0, 'b'), Key(0, 0), Key(0, 0x48)},
        {{0, "a.png"}, {2, "b c.png"}, {4, "d.png"}}, 0},
       {"typed-ahead keys come first and count for snaps", "xy", "wait 10\nsnap s.png\ntype z",
@@ -253,7 +255,8 @@ TEST(HeadlessTrace, EveryEventHasItsFieldsInOrder) {
       {4, {.kind = TraceKind::kKey, .a = 248}, "4 key 248\n"},
       {0, {.kind = TraceKind::kConsole, .text = "^C"}, "0 console \"^C\"\n"},
       {5275, {.kind = TraceKind::kExit, .a = 333}, "5275 exit 333\n"},
-      {18446744073709551615u, {.kind = TraceKind::kExit, .a = -1}, "18446744073709551615 exit -1\n"},
+      {18446744073709551615u, {.kind = TraceKind::kExit, .a = -1},
+       "18446744073709551615 exit -1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -106,7 +106,8 @@ bool Contains(const std::vector<std::string>& args, const std::string& option) {
 // Waits for the child within kRunTimeout; kills it past that. Returns the wait status.
 bool WaitWithTimeout(pid_t child, int* wait_status) {
   const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-  auto pause = std::chrono::duration_cast<std::chrono::microseconds>(kFirstPoll);
+  using Micros = std::chrono::microseconds;
+  Micros pause = kFirstPoll;
   for (;;) {
     const pid_t done = waitpid(child, wait_status, WNOHANG);
     if (done == child) return true;
@@ -122,7 +123,7 @@ bool WaitWithTimeout(pid_t child, int* wait_status) {
       return false;
     }
     std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::duration_cast<std::chrono::microseconds>(kLongestPoll));
+    pause = std::min<Micros>(pause * 2, kLongestPoll);
   }
 }
 

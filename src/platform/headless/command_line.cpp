@@ -161,7 +161,9 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
     if (!ReadWholeFile(*line.keys_path, &text, error)) return false;
     ScriptError why;
     if (!ParseScript(text, &settings->script, &why)) {
-      *error = *line.keys_path + ":" + std::to_string(why.line) + ": " + why.message;
+      const std::string shown =
+          *line.keys_path == kStandardStream ? "standard input" : *line.keys_path;
+      *error = shown + ":" + std::to_string(why.line) + ": " + why.message;
       return false;
     }
   }

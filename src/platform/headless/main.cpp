@@ -9,7 +9,8 @@
 #include "platform/headless/command_line.h"
 
 int main(int argc, char** argv) {
-  const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc) - 1 : 0;
+  const std::span<const char* const> args(argv + 1, count);
   if (const std::optional<int> status = loftan::headless::PrepareRun(args, stdout, stderr)) {
     return *status;
   }
