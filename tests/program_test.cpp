@@ -2,6 +2,7 @@
 // line entry, the flight and the ways the program ends, checked on traces and exit statuses.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,6 +259,10 @@ struct FlightCase {
   std::string last_circle;  // "x y r colour"
   bool landing_tone;
 };
+
+void PrintTo(const FlightCase& c, std::ostream* os) {
+  *os << c.velocity << " m/s at " << c.angle;
+}
 
 class FlightTest : public ::testing::TestWithParam<FlightCase> {};
 
