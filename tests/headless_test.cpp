@@ -566,8 +566,11 @@ TEST(HeadlessDefaults, SuitUnitTestsWithoutARunner) {
   EXPECT_TRUE(backend::OpenGraphics());
   crt::PushKey('k');
   EXPECT_EQ(ReadKey(), 'k');  // a pushed key is simply read
-  EXPECT_EXIT(backend::WaitInput(), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(KeyPressed(), ::testing::ExitedWithCode(0), "");
+  // Waiting for a key with no script must not look like a passing test.
+  EXPECT_EXIT(backend::WaitInput(), ::testing::ExitedWithCode(headless::kUnconfiguredIdleStatus),
+              "no key script");
+  EXPECT_EXIT(KeyPressed(), ::testing::ExitedWithCode(headless::kUnconfiguredIdleStatus),
+              "no key script");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@ struct State {
   std::FILE* trace_file = nullptr;
   bool trace_failed = false;
   std::string trace_buffer;
+  bool configured = false;
 };
 
 State state;
@@ -112,6 +113,13 @@ void EndRun() {
 }
 
 [[noreturn]] void EndIdle() {
+  if (!state.configured) {
+    // Linked into a unit test without a key script: ending with 0 here would pass a test
+    // that never reached its checks.
+    Complain("the program waited for a key, but no key script was configured");
+    std::fflush(nullptr);
+    std::exit(kUnconfiguredIdleStatus);
+  }
   if (Tracing()) AppendIdleLine(state.now_ms, &state.trace_buffer);
   EndRun();
   std::fflush(nullptr);
@@ -123,6 +131,7 @@ void EndRun() {
 bool Configure(Settings settings, std::string* error) {
   ResetForTest();
   state.settings = std::move(settings);
+  state.configured = true;
   const std::string& path = state.settings.trace_path;
   if (path == "-") {
     state.trace_file = stdout;

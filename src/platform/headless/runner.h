@@ -1,6 +1,6 @@
 // Settings of the headless backend: the key timeline, the trace and the final screenshot.
 // Without Configure the backend suits unit tests: no trace, graphics open, no keys scripted,
-// so the first wait for a key ends the process with status 0.
+// and a wait for a key ends the process with kUnconfiguredIdleStatus, never a passing 0.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ namespace loftan::headless {
 
 // The status of the idle end: the script is used up and the program waits for a key.
 inline constexpr int kIdleStatus = 0;
+// A wait for a key before any Configure (a unit test that reads keys without a script).
+inline constexpr int kUnconfiguredIdleStatus = 3;
 
 struct Settings {
   Script script;
