@@ -1,14 +1,194 @@
-// Placeholder until the SDL backend lands.
+// The SDL backend: window events and keys, presents while the program waits, delays slept to
+// deadlines on a steady clock, and the speaker. Nothing here spins: every wait blocks on the
+// window's events or sleeps.
 #include "platform/backend.h"
-#include <cstdlib>
-namespace loftan::backend {
-bool OpenGraphics() { return true; }
-void CloseGraphics() {}
-void PollInput() {}
-void WaitInput() { std::exit(0); }
-void Delay(std::uint16_t) {}
-void ToneOn(std::uint32_t) {}
-void ToneOff() {}
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/runtime.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/events.h"
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/quiet.h"
+#include "platform/sdl/window.h"
+
+namespace loftan {
+namespace sdl {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Closing the window ends the program as Escape does.
+constexpr int kCloseStatus = 1;
+// Work the program does between two delays (drawing a step, presenting) is taken out of the
+// next delay when it took at most this long, so a paced loop keeps its pace: 210 steps of 25 ms
+// last 5.25 s, not 5.25 s plus the drawing.
+constexpr Clock::duration kMaxCarry = milliseconds(10);
+// SDL's event wait counts whole milliseconds and may overrun by one; the last part of a wait is
+// slept on the steady clock instead, so no delay lasts longer than asked.
+constexpr Clock::duration kFineSleep = milliseconds(2);
+// Waiting for a key wakes at least this often, so a Ctrl-Break from the interrupt signal is
+// acted on soon even though the signal does not interrupt SDL's wait.
+constexpr Clock::duration kKeyWaitSlice = milliseconds(100);
+
+// The text input event that follows a key-down which already gave its code (Alt+letter) or
+// belongs to the platform is not typed text.
+bool drop_next_text = false;
+// The end of the last delay, from which the next one counts when it follows closely.
+Clock::time_point last_deadline{};
+
+void PushCodes(const KeyResult& result) {
+  for (int i = 0; i < result.count; ++i) crt::PushKey(result.bytes[i]);
+}
+
+[[noreturn]] void CloseRequested() {
+  if (graph::IsOpen()) CloseGraph();
+  Halt(kCloseStatus);
+}
+
+void OnKeyDown(const SDL_KeyboardEvent& key) {
+  const KeyResult result = KeyDown(key.keysym.sym, key.keysym.mod);
+  drop_next_text = result.action != KeyAction::kNone;
+  switch (result.action) {
+    case KeyAction::kNone:
+      break;
+    case KeyAction::kCodes:
+      PushCodes(result);
+      break;
+    case KeyAction::kBreak:
+      crt::NoteBreak();
+      break;
+    case KeyAction::kToggleWindow:
+      if (key.repeat == 0) ToggleFullScreen();
+      break;
+  }
+}
+
+void OnWindowEvent(const SDL_WindowEvent& window) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      CloseRequested();
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      NeedsRedraw();
+      break;
+    default:
+      break;
+  }
+}
+
+// Waits for window events until the given time at the latest; the caller handles them.
+void WaitUntil(Clock::time_point until) {
+  const Clock::time_point now = Clock::now();
+  if (until <= now) return;
+  const Clock::duration remaining = until - now;
+  if (remaining > kFineSleep && WindowOpen()) {
+    const auto ms = std::chrono::duration_cast<milliseconds>(remaining - kFineSleep).count();
+    if (ms > 0) {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<decltype(ms)>(ms, SDL_MAX_SINT32)));
+      return;
+    }
+  }
+  std::this_thread::sleep_until(until);
+}
+
+}  // namespace
+
+void HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      CloseRequested();
+    case SDL_WINDOWEVENT:
+      OnWindowEvent(event.window);
+      break;
+    case SDL_KEYDOWN:
+      OnKeyDown(event.key);
+      break;
+    case SDL_KEYUP:
+      drop_next_text = false;
+      break;
+    case SDL_TEXTINPUT:
+      if (drop_next_text) {
+        drop_next_text = false;
+      } else {
+        TextToCp437(event.text.text, [](std::uint8_t code) { crt::PushKey(code); });
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      NeedsRedraw();
+      break;
+    default:
+      break;
+  }
+}
+
+void PumpEvents() {
+  if (!WindowOpen()) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+}
+
+}  // namespace sdl
+
+namespace backend {
+
+bool OpenGraphics() {
+  if (!sdl::OpenWindow()) return false;
+  // Opened now rather than at the first tone, which would then start late.
+  sdl::OpenAudio();
+  return true;
+}
+
+void CloseGraphics() { sdl::CloseWindow(); }
+
+void PollInput() {
+  sdl::PumpEvents();
+  sdl::PresentIfDue();
+}
+
+void WaitInput() {
+  sdl::PresentIfDue();
+  sdl::WaitUntil(std::min(sdl::Clock::now() + sdl::kKeyWaitSlice, sdl::NextPresentTime()));
+}
+
+void Delay(std::uint16_t ms) {
+  const sdl::Clock::time_point now = sdl::Clock::now();
+  const bool follows_closely =
+      now >= sdl::last_deadline && now - sdl::last_deadline <= sdl::kMaxCarry;
+  const sdl::Clock::time_point deadline =
+      (follows_closely ? sdl::last_deadline : now) + std::chrono::milliseconds(ms);
+  for (;;) {
+    sdl::PumpEvents();
+    sdl::PresentIfDue();
+    if (sdl::Clock::now() >= deadline) break;
+    sdl::WaitUntil(std::min(deadline, sdl::NextPresentTime()));
+  }
+  sdl::last_deadline = deadline;
+}
+
+void ToneOn(std::uint32_t divisor) { sdl::SetTone(divisor); }
+
+void ToneOff() { sdl::SetTone(0); }
+
 void Trace(const TraceEvent&) {}
-void Finish(int) {}
-}  // namespace loftan::backend
+
+void Finish(int) {
+  sdl::CloseAudio();
+  sdl::CloseWindow();
+  sdl::QuietStderr quiet;
+  SDL_Quit();
+}
+
+}  // namespace backend
+}  // namespace loftan

@@ -1,7 +1,14 @@
-// Placeholder until the SDL backend lands.
+// loftan: the program in its real window (SDL2), with the keyboard and the speaker.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
 #include "main/loftan.h"
 #include "platform/crt.h"
+#include "platform/sdl/window.h"
+
 int main() {
+  SDL_SetMainReady();
+  loftan::sdl::PrepareSdl();
   loftan::crt::Start();
   loftan::LoftanMain();
 }
