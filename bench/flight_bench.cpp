@@ -2,6 +2,8 @@
 // one 640 x 480 frame measured in the same run, so the figures read as ratios to a frame copy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +26,49 @@ void OpenScreen() {
   SoundYN = 'N';
   IscrtEkr();
   BrisiEkran();
+}
+
+// Seconds for one memset and one memcpy of a frame, measured in this run: the best of a few
+// batches, so a noisy moment does not inflate the baseline.
+struct FrameBaseline {
+  double memset_s;
+  double memcpy_s;
+};
+
+FrameBaseline MeasureFrameBaseline() {
+  constexpr int kBatches = 7;
+  constexpr int kPerBatch = 500;
+  std::vector<std::uint8_t> source(kFrameBytes, 7);
+  std::vector<std::uint8_t> frame(kFrameBytes);
+  FrameBaseline best{1e9, 1e9};
+  for (int batch = 0; batch < kBatches; ++batch) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPerBatch; ++i) {
+      std::memset(frame.data(), i & 15, frame.size());
+      benchmark::ClobberMemory();
+    }
+    auto middle = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPerBatch; ++i) {
+      std::memcpy(frame.data(), source.data(), frame.size());
+      benchmark::ClobberMemory();
+    }
+    auto end = std::chrono::steady_clock::now();
+    best.memset_s = std::min(best.memset_s,
+                             std::chrono::duration<double>(middle - start).count() / kPerBatch);
+    best.memcpy_s = std::min(best.memcpy_s,
+                             std::chrono::duration<double>(end - middle).count() / kPerBatch);
+  }
+  return best;
+}
+
+// Reports the loop's wall time per iteration as a multiple of a frame memset and memcpy.
+void ReportRatios(benchmark::State& state, std::chrono::steady_clock::time_point loop_start) {
+  static const FrameBaseline baseline = MeasureFrameBaseline();
+  const double per_iteration =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - loop_start).count() /
+      static_cast<double>(state.iterations());
+  state.counters["x_memset"] = per_iteration / baseline.memset_s;
+  state.counters["x_memcpy"] = per_iteration / baseline.memcpy_s;
 }
 
 void BM_FrameMemset(benchmark::State& state) {
@@ -50,6 +95,7 @@ void BM_FlightStepDrawing(benchmark::State& state) {
   OpenScreen();
   v = 1000;
   chrs = "45";
+  const auto loop_start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     SetColor(kYellow);
     Circle(300, 200, 15);
@@ -57,6 +103,7 @@ void BM_FlightStepDrawing(benchmark::State& state) {
     Iscrt(v);
     benchmark::ClobberMemory();
   }
+  ReportRatios(state, loop_start);
 }
 BENCHMARK(BM_FlightStepDrawing);
 
@@ -66,11 +113,13 @@ void BM_WholeFlight(benchmark::State& state) {
   v = 1000;
   chrs = "45";
   StoreReal48(45.0L, &angle);
+  const auto loop_start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     x = y = vox = voy = 0;
     Flight();
     benchmark::ClobberMemory();
   }
+  ReportRatios(state, loop_start);
 }
 BENCHMARK(BM_WholeFlight);
 
