@@ -17,6 +17,18 @@ namespace {
 
 int Pixel(int px, int py) { return graph::Pixels()[py * graph::kWidth + px]; }
 
+struct PixelCase {
+  int x, y, colour;
+  const char* what;
+};
+
+template <std::size_t N>
+void ExpectPixels(const PixelCase (&cases)[N]) {
+  for (const PixelCase& c : cases) {
+    EXPECT_EQ(Pixel(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
+  }
+}
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,11 +44,7 @@ class ScreenTest : public ::testing::Test {
 
 TEST_F(ScreenTest, FrameEdgesAreRaisedOutsideAndSunkenInside) {
   IscrtEkr();
-  struct Case {
-    int x, y, colour;
-    const char* what;
-  };
-  const Case cases[] = {
+  const PixelCase cases[] = {
       {320, 0, kWhite, "outer top"},         {320, 1, kWhite, "outer top, 2nd row"},
       {0, 240, kWhite, "outer left"},        {639, 240, kDarkGray, "outer right"},
       {638, 240, kDarkGray, "outer right"},  {320, 479, kDarkGray, "outer bottom"},
@@ -47,9 +55,7 @@ TEST_F(ScreenTest, FrameEdgesAreRaisedOutsideAndSunkenInside) {
       {320, 466, kWhite, "inner bottom"},    {0, 0, kWhite, "top-left corner"},
       {639, 0, kWhite, "top-right corner: right edge first, top edge over it"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Pixel(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
-  }
+  ExpectPixels(cases);
 }
 
 // Whether the text drawn with its top-left corner at (left, top) sets pixel (px, py).
@@ -119,11 +125,7 @@ TEST_F(ScreenTest, PromptBoxLooksRaisedAndItsFieldSunken) {
   SetColor(kMagenta);
   Poruka("Unesite brzinu (m/s, <ESC> za izlaz): ");
   EXPECT_EQ(GetColor(), kMagenta);
-  struct Case {
-    int x, y, colour;
-    const char* what;
-  };
-  const Case cases[] = {
+  const PixelCase cases[] = {
       {330, 50, kWhite, "box top"},         {60, 75, kWhite, "box left"},
       {600, 75, kDarkGray, "box right"},    {330, 100, kDarkGray, "box bottom"},
       {600, 50, kWhite, "box top-right"},   {60, 100, kWhite, "box bottom-left"},
@@ -133,9 +135,7 @@ TEST_F(ScreenTest, PromptBoxLooksRaisedAndItsFieldSunken) {
       {562, 71, kDarkGray, "field top-right"}, {482, 87, kDarkGray, "field bottom-left"},
       {520, 80, kLightGray, "field inside is not filled"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Pixel(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
-  }
+  ExpectPixels(cases);
 }
 
 TEST_F(ScreenTest, ChartVerticalLabelsStayLeftOfTheAxisAndTextStyleIsRestored) {
