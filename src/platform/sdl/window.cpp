@@ -50,6 +50,14 @@ SDL_Point WindowedSize(int display) {
   return {graph::kWidth * scale, graph::kHeight * scale};
 }
 
+// The whole display the window is on. The full-screen window is also given this size and place
+// itself, so it covers the display even where no window manager acts on the full-screen request.
+SDL_Rect DisplayBounds(int display) {
+  SDL_Rect bounds{0, 0, graph::kWidth, graph::kHeight};
+  SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds);
+  return bounds;
+}
+
 void ReadRefreshRate() {
   SDL_DisplayMode mode{};
   int hz = kDefaultRefreshHz;
@@ -115,9 +123,8 @@ bool OpenWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  const SDL_Point size = WindowedSize(0);
-  state.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  size.x, size.y,
+  const SDL_Rect display = DisplayBounds(0);
+  state.window = SDL_CreateWindow(kWindowTitle, display.x, display.y, display.w, display.h,
                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
   if (state.window != nullptr) {
     state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
@@ -173,6 +180,9 @@ void ToggleFullScreen() {
     SDL_SetWindowSize(state.window, size.x, size.y);
     SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   } else {
+    const SDL_Rect display = DisplayBounds(SDL_GetWindowDisplayIndex(state.window));
+    SDL_SetWindowPosition(state.window, display.x, display.y);
+    SDL_SetWindowSize(state.window, display.w, display.h);
     SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   state.full_screen = !state.full_screen;
