@@ -53,10 +53,10 @@ FrameBaseline MeasureFrameBaseline() {
       benchmark::ClobberMemory();
     }
     auto end = std::chrono::steady_clock::now();
-    best.memset_s = std::min(best.memset_s,
-                             std::chrono::duration<double>(middle - start).count() / kPerBatch);
-    best.memcpy_s = std::min(best.memcpy_s,
-                             std::chrono::duration<double>(end - middle).count() / kPerBatch);
+    best.memset_s =
+        std::min(best.memset_s, std::chrono::duration<double>(middle - start).count() / kPerBatch);
+    best.memcpy_s =
+        std::min(best.memcpy_s, std::chrono::duration<double>(end - middle).count() / kPerBatch);
   }
   return best;
 }

@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The separator run has one read site, and it is used nowhere else.
       Require((outcome.field == ConfigField::kSeparator) == (outcome.site == ReadSite::kSeparator));
       break;
-    default:
-      std::abort();
+    default: std::abort();
   }
   // The first 9 bytes are always read before anything is decided.
   Require(size < 9 ? outcome.result == ConfigResult::kReadError : consumed >= 9);

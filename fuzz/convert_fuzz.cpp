@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loftan::Real48 again;
     Require(loftan::StoreReal48(loaded, &again));
     Require(again.bytes == stored.bytes);
-    Require(std::fabs(loaded - real) <= std::fabs(real) * 0x1p-40L ||
-            std::fabs(real) < 0x1p-127L);
+    Require(std::fabs(loaded - real) <= std::fabs(real) * 0x1p-40L || std::fabs(real) < 0x1p-127L);
   }
   return 0;
 }

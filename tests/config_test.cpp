@@ -1,10 +1,11 @@
 // The loftan.ini reader: its format as a table of small files read from memory and from real
 // files, the opening rules, InitConfig's two ways of ending the program, and the same faults
 // seen through the whole program before anything is drawn.
-#include <sys/stat.h>
-#include <unistd.h>
+#include "config/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "config/config.h"
 #include "main/globals.h"
 #include "run_headless.h"
 
@@ -90,35 +90,33 @@ std::vector<Case> FormatCases() {
       {"the two lines in the other order", "SOUND = Y\r\nCURSOR = H\r\n", kConfigError},
       {"empty cursor value", "CURSOR = \r\n" + sound_line, kConfigError, 0},
       {"HORIZONTAL ends in L", "CURSOR = HORIZONTAL\r\n" + sound_line, kConfigError, 'L'},
-      {"only the last byte of the field counts", "CURSOR = xyzV\r\n" + sound_line, kAccepted,
-       'V', 'Y'},
+      {"only the last byte of the field counts", "CURSOR = xyzV\r\n" + sound_line, kAccepted, 'V',
+       'Y'},
       {"a blank after the letter", "CURSOR = H \r\n" + sound_line, kConfigError, ' '},
       {"a comment after the letter runs into the next line",
        "CURSOR = H ; underline\r\n" + sound_line, kConfigError, 'Y'},
-      {"a semicolon field goes on in the next line",
-       "CURSOR = ;underline\r\nH\r\n" + sound_line, kAccepted, 'H', 'Y'},
-      {"a semicolon before an empty line is the value",
-       "CURSOR = ;underline\r\n\r\n" + sound_line, kConfigError, ';'},
-      {"a comment that runs to the end of the file", "CURSOR = H ;underline", kConfigError,
-       ';'},
+      {"a semicolon field goes on in the next line", "CURSOR = ;underline\r\nH\r\n" + sound_line,
+       kAccepted, 'H', 'Y'},
+      {"a semicolon before an empty line is the value", "CURSOR = ;underline\r\n\r\n" + sound_line,
+       kConfigError, ';'},
+      {"a comment that runs to the end of the file", "CURSOR = H ;underline", kConfigError, ';'},
       {"LF line ends: the field runs to the end", "CURSOR = H\nSOUND = Y\n", kConfigError, '\n'},
       {"CR line ends with one byte after", "CURSOR = H\rSOUND = Y\rx", kAccepted, 'H', 'Y'},
-      {"CR line ends, file ends at the last CR", "CURSOR = H\rSOUND = Y\r", kConfigError, 'H',
-       'Y'},
+      {"CR line ends, file ends at the last CR", "CURSOR = H\rSOUND = Y\r", kConfigError, 'H', 'Y'},
       {"ends after the cursor letter", "CURSOR = H", kConfigError, 'H'},
       {"ends after the cursor CR", "CURSOR = H\r", kConfigError, 'H'},
       {"ends after CURSOR = ", "CURSOR = ", kReadError, 0, 0, ConfigField::kCursorValue,
        ReadSite::kReadStrC},
-      {"ends after the cursor line", "CURSOR = H\r\n", kReadError, 'H', 0,
-       ConfigField::kSeparator, ReadSite::kSeparator},
+      {"ends after the cursor line", "CURSOR = H\r\n", kReadError, 'H', 0, ConfigField::kSeparator,
+       ReadSite::kSeparator},
       {"empty lines between the entries", "CURSOR = H\r\n\r\n\r\n" + sound_line, kAccepted, 'H',
        'Y'},
       {"blanks, digits and semicolons between", "CURSOR = H\r\n   \r\n42;;\r\n\r\n" + sound_line,
        kAccepted, 'H', 'Y'},
       {"bytes outside the lead set between", "CURSOR = H\r\n\0\x1A{~\x80\xFF"s + sound_line,
        kAccepted, 'H', 'Y'},
-      {"a comment with a letter between", "CURSOR = H\r\n; sound on\r\n" + sound_line,
-       kConfigError, 'H'},
+      {"a comment with a letter between", "CURSOR = H\r\n; sound on\r\n" + sound_line, kConfigError,
+       'H'},
       {"a comment letter, then the file runs out", "CURSOR = H\r\n;beep", kReadError, 'H', 0,
        ConfigField::kSecondKey, ReadSite::kReadStrN},
       {"another letter for the S", "CURSOR = H\r\nxOUND = y\r\n", kAccepted, 'H', 'y'},
@@ -138,18 +136,18 @@ std::vector<Case> FormatCases() {
       {"Ctrl-Z means nothing", "CURSOR = \x1AH\r\x1ASOUND = Y\r\x1A", kAccepted, 'H', 'Y'},
       {"ends within the second key", "CURSOR = H\r\nSOUND =", kReadError, 'H', 0,
        ConfigField::kSecondKey, ReadSite::kReadStrN},
-      {"ends after OUND = ", "CURSOR = H\r\nSOUND = ", kReadError, 'H', 0,
-       ConfigField::kSoundValue, ReadSite::kReadStrC},
-      {"a CR as the last byte opens the first key", "\r", kReadError, 0, 0,
-       ConfigField::kFirstKey, ReadSite::kIgnoreToEol},
+      {"ends after OUND = ", "CURSOR = H\r\nSOUND = ", kReadError, 'H', 0, ConfigField::kSoundValue,
+       ReadSite::kReadStrC},
+      {"a CR as the last byte opens the first key", "\r", kReadError, 0, 0, ConfigField::kFirstKey,
+       ReadSite::kIgnoreToEol},
       {"a CR as the last byte opens the cursor value", "CURSOR = \r", kReadError, 0, 0,
        ConfigField::kCursorValue, ReadSite::kIgnoreToEol},
       {"a semicolon as the last byte of the cursor value", "CURSOR = H;", kReadError, 'H', 0,
        ConfigField::kCursorValue, ReadSite::kIgnoreToEol},
       {"a CR as the last byte opens the second key", "CURSOR = H\r\nS\r", kReadError, 'H', 0,
        ConfigField::kSecondKey, ReadSite::kIgnoreToEol},
-      {"a semicolon as the last byte of the sound value", "CURSOR = H\r\nSOUND = ;",
-       kReadError, 'H', 0, ConfigField::kSoundValue, ReadSite::kIgnoreToEol},
+      {"a semicolon as the last byte of the sound value", "CURSOR = H\r\nSOUND = ;", kReadError,
+       'H', 0, ConfigField::kSoundValue, ReadSite::kIgnoreToEol},
       // A key skips a line only at its first byte; a skip here would run out of bytes.
       {"a semicolon inside a key is a plain byte", "CURSOR = H\r\nSOU;abcd", kConfigError, 'H'},
       // Longer than the file buffer and than any 16-bit count.
@@ -261,9 +259,8 @@ TEST(ConfigOpen, OnlyAWritableRegularFileOpens) {
       // Root could open these for writing; the missing write bits still make them read-only.
       {"read-only for everyone",
        [&](const TempFolder& t) {
-         fs::permissions(t.Write("loftan.ini", kGood), fs::perms::owner_read |
-                                                           fs::perms::group_read |
-                                                           fs::perms::others_read);
+         fs::permissions(t.Write("loftan.ini", kGood),
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
        false},
       {"readable by the owner alone, not writable",
@@ -322,8 +319,9 @@ TEST(InitConfigDeathTest, FaultsEndTheProgramWithTheirLineAndStatus) {
        kConfigErrorStatus, kConfigLine},
       {"empty", [](const TempFolder& t) { t.Write("loftan.ini", ""); }, kReadErrorStatus,
        "^Runtime error 100 at 0001:0001\\.\n$"},
-      {"ends after the cursor line", [](const TempFolder& t) { t.Write("loftan.ini", "CURSOR = H\r\n"); },
-       kReadErrorStatus, "^Runtime error 100 at 0003:0004\\.\n$"},
+      {"ends after the cursor line",
+       [](const TempFolder& t) { t.Write("loftan.ini", "CURSOR = H\r\n"); }, kReadErrorStatus,
+       "^Runtime error 100 at 0003:0004\\.\n$"},
       {"semicolon last in the sound value",
        [](const TempFolder& t) { t.Write("loftan.ini", "CURSOR = H\r\nSOUND = ;"); },
        kReadErrorStatus, "^Runtime error 100 at 0005:0003\\.\n$"},
@@ -386,7 +384,8 @@ TEST(ConfigProgram, FaultsEndTheRunBeforeAnythingIsDrawn) {
     const test::RunResult run = test::RunHeadless(options);
     EXPECT_EQ(run.status, row.status);
     EXPECT_EQ(run.console, row.line + "\n");
-    EXPECT_TRUE(test::Filter(run.trace, {"graph", "line", "rect", "bar", "circle", "text"}).empty());
+    EXPECT_TRUE(
+        test::Filter(run.trace, {"graph", "line", "rect", "bar", "circle", "text"}).empty());
     const auto events = test::WithoutTimes(run.trace);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), row.exit_event);

@@ -1,5 +1,7 @@
 // The text-to-number conversions of the two prompts, by tables of text, value and error
 // position, and the 6-byte real of the angle at the edges of its rounding and range.
+#include "entry/convert.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,8 +11,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "entry/convert.h"
 
 namespace loftan {
 namespace {
@@ -105,30 +105,12 @@ TEST(TextToLong, RefusesATextLongerThanAShortString) {
 
 TEST(TextToReal, ConvertsTheAngleTable) {
   CheckReal({
-      {"45", 45, 0},
-      {"  45", 45, 0},
-      {"+45", 45, 0},
-      {"45.5", 45.5L, 0},
-      {".5", 0.5L, 0},
-      {"5.", 5, 0},
-      {".", 0, 0},
-      {"-30", -30, 0},
-      {"4.5e1", 45, 0},
-      {"4.5E+1", 45, 0},
-      {"450e-1", 45, 0},
-      {"1e$A", 1e10L, 0},
-      {"90.0", 90, 0},
-      {"", 0, 1},
-      {"45 ", 0, 3},
-      {"4,5", 0, 2},
-      {"e5", 0, 1},
-      {"abc", 0, 1},
-      {"-", 0, 2},
-      {"1e", 0, 3},
-      {"1e+", 0, 4},
-      {"1.2.3", 0, 4},
-      {"1e4999", 0, 7},
-      {"1e4998", 0, 7},
+      {"45", 45, 0},    {"  45", 45, 0},   {"+45", 45, 0},    {"45.5", 45.5L, 0},
+      {".5", 0.5L, 0},  {"5.", 5, 0},      {".", 0, 0},       {"-30", -30, 0},
+      {"4.5e1", 45, 0}, {"4.5E+1", 45, 0}, {"450e-1", 45, 0}, {"1e$A", 1e10L, 0},
+      {"90.0", 90, 0},  {"", 0, 1},        {"45 ", 0, 3},     {"4,5", 0, 2},
+      {"e5", 0, 1},     {"abc", 0, 1},     {"-", 0, 2},       {"1e", 0, 3},
+      {"1e+", 0, 4},    {"1.2.3", 0, 4},   {"1e4999", 0, 7},  {"1e4998", 0, 7},
   });
 }
 

@@ -105,8 +105,8 @@ TEST(Font, NoTwoGlyphsAreAlike) {
 // Characters that a one-pixel slip would make look the same must differ in a few pixels.
 TEST(Font, LookAlikeCharactersDifferClearly) {
   constexpr int kMinPixelsApart = 3;
-  const std::string_view pairs[] = {"0O", "0D", "0Q", "OD", "OQ", "1l", "1I", "lI", "1|",
-                                    "l|", "I|", "co", "5S", "8S", "8B", "2Z"};
+  const std::string_view pairs[] = {"0O", "0D", "0Q", "OD", "OQ", "1l", "1I", "lI",
+                                    "1|", "l|", "I|", "co", "5S", "8S", "8B", "2Z"};
   for (std::string_view pair : pairs) {
     SCOPED_TRACE(Banner(pair));
     EXPECT_GE(PixelsApart(pair[0], pair[1]), kMinPixelsApart) << pair;
@@ -234,8 +234,7 @@ TEST(Font, ShadesTileAndDarkenInOrder) {
     }
   }
   for (std::size_t i = 0; i + 1 < std::size(shades); ++i) {
-    EXPECT_LT(InkCount(shades[i]), InkCount(shades[i + 1]))
-        << Banner({shades[i], shades[i + 1]});
+    EXPECT_LT(InkCount(shades[i]), InkCount(shades[i + 1])) << Banner({shades[i], shades[i + 1]});
   }
   EXPECT_EQ(InkCount(219), kCell * kCell);
 }

@@ -32,9 +32,10 @@ TEST_P(GoldenScreen, MatchesTheReviewedPicture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, GoldenScreen,
-    ::testing::Values(GoldenCase{"startup", ""},              // frame, empty chart, velocity prompt
-                      GoldenCase{"angle_prompt", "50\\r"},     // the angle prompt over it
-                      GoldenCase{"worked_example", "50\\r45\\r"}),  // the trail, then the next prompt
+    ::testing::Values(GoldenCase{"startup", ""},            // frame, empty chart, velocity prompt
+                      GoldenCase{"angle_prompt", "50\\r"},  // the angle prompt over it
+                      GoldenCase{"worked_example",
+                                 "50\\r45\\r"}),  // the trail, then the next prompt
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

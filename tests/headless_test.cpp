@@ -1,5 +1,6 @@
 // The headless runner itself: the key script and its escapes, the trace lines, the PNG
 // encoder, the virtual clock driven through the console module, and the executable's usage.
+#include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
 
@@ -9,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "image.h"
 #include "platform/backend.h"
@@ -99,12 +98,8 @@ TEST(HeadlessEscapes, BadEscapesAreRefusedWithTheOffendingText) {
     const char* message_part;
   };
   const Case cases[] = {
-      {"1\\q", "'\\q'"},
-      {"12\\", "lone '\\'"},
-      {"\\x4", "'\\x4'"},
-      {"\\x4g", "'\\x4g'"},
-      {"\\xg1", "two hex digits"},
-      {"\\R", "'\\R'"},
+      {"1\\q", "'\\q'"},    {"12\\", "lone '\\'"},       {"\\x4", "'\\x4'"},
+      {"\\x4g", "'\\x4g'"}, {"\\xg1", "two hex digits"}, {"\\R", "'\\R'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -121,12 +116,30 @@ TEST(HeadlessKeyNames, GiveTheirCodesExtendedOnesAfterZero) {
   };
   const auto ext = [](char scan) { return std::string(1, '\0') + scan; };
   const Case cases[] = {
-      {"Enter", "\r"},       {"Esc", "\x1B"},      {"Backspace", "\b"},  {"Tab", "\t"},
-      {"Up", ext(0x48)},     {"Down", ext(0x50)},  {"Left", ext(0x4B)},  {"Right", ext(0x4D)},
-      {"Home", ext(0x47)},   {"End", ext(0x4F)},   {"PgUp", ext(0x49)},  {"PgDn", ext(0x51)},
-      {"Ins", ext(0x52)},    {"Del", ext(0x53)},   {"F1", ext(0x3B)},    {"F2", ext(0x3C)},
-      {"F9", ext(0x43)},     {"F10", ext(0x44)},   {"F11", ext('\x85')}, {"F12", ext('\x86')},
-      {"enter", "\r"},       {"pgdn", ext(0x51)},  {"Escape", ""},       {"F13", ""},
+      {"Enter", "\r"},
+      {"Esc", "\x1B"},
+      {"Backspace", "\b"},
+      {"Tab", "\t"},
+      {"Up", ext(0x48)},
+      {"Down", ext(0x50)},
+      {"Left", ext(0x4B)},
+      {"Right", ext(0x4D)},
+      {"Home", ext(0x47)},
+      {"End", ext(0x4F)},
+      {"PgUp", ext(0x49)},
+      {"PgDn", ext(0x51)},
+      {"Ins", ext(0x52)},
+      {"Del", ext(0x53)},
+      {"F1", ext(0x3B)},
+      {"F2", ext(0x3C)},
+      {"F9", ext(0x43)},
+      {"F10", ext(0x44)},
+      {"F11", ext('\x85')},
+      {"F12", ext('\x86')},
+      {"enter", "\r"},
+      {"pgdn", ext(0x51)},
+      {"Escape", ""},
+      {"F13", ""},
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -145,28 +158,56 @@ TEST(HeadlessScript, CommandsBuildTheTimeline) {
     std::uint64_t end_ms;
   };
   const Case cases[] = {
-      {"typed text with escapes", "", "type 12\\r\n",
-       {Key(0, '1'), Key(0, '2'), Key(0, 13)}, {}, 0},
-      {"the text starts after one blank and keeps the rest", "", "type  a \n",
-       {Key(0, ' '), Key(0, 'a'), Key(0, ' ')}, {}, 0},
-      {"named keys", "", "key Enter\n  key Up\nkey F12",
-       {Key(0, 13), Key(0, 0), Key(0, 0x48), Key(0, 0), Key(0, 0x86)}, {}, 0},
-      {"each wait counts from the previous arrival point", "",
+      {"typed text with escapes",
+       "",
+       "type 12\\r\n",
+       {Key(0, '1'), Key(0, '2'), Key(0, 13)},
+       {},
+       0},
+      {"the text starts after one blank and keeps the rest",
+       "",
+       "type  a \n",
+       {Key(0, ' '), Key(0, 'a'), Key(0, ' ')},
+       {},
+       0},
+      {"named keys",
+       "",
+       "key Enter\n  key Up\nkey F12",
+       {Key(0, 13), Key(0, 0), Key(0, 0x48), Key(0, 0), Key(0, 0x86)},
+       {},
+       0},
+      {"each wait counts from the previous arrival point",
+       "",
        "type a\nwait 500\ntype b\nwait 250\nkey Esc\n",
-       {Key(0, 'a'), Key(500, 'b'), Key(750, 27)}, {}, 750},
+       {Key(0, 'a'), Key(500, 'b'), Key(750, 27)},
+       {},
+       750},
       {"a trailing wait moves the end", "", "type a\nwait 100\nwait 20\n", {Key(0, 'a')}, {}, 120},
       {"wait 0 changes nothing", "", "wait 0\ntype a", {Key(0, 'a')}, {}, 0},
-      {"break at its point", "", "type 5\nwait 40\nbreak\ntype 6\n",
-       {Key(0, '5'), Break(40), Key(40, '6')}, {}, 40},
-      {"snap counts the keys before it", "",
+      {"break at its point",
+       "",
+       "type 5\nwait 40\nbreak\ntype 6\n",
+       {Key(0, '5'), Break(40), Key(40, '6')},
+       {},
+       40},
+      {"snap counts the keys before it",
+       "",
        "snap a.png\ntype ab\nsnap b c.png\nkey Up\nsnap d.png",
        {Key(0, 'a'), Key(0, 'b'), Key(0, 0), Key(0, 0x48)},
-       {{0, "a.png"}, {2, "b c.png"}, {4, "d.png"}}, 0},
-      {"typed-ahead keys come first and count for snaps", "xy", "wait 10\nsnap s.png\ntype z",
-       {Key(0, 'x'), Key(0, 'y'), Key(10, 'z')}, {{2, "s.png"}}, 10},
-      {"comments, blank lines and CR LF line ends", "",
+       {{0, "a.png"}, {2, "b c.png"}, {4, "d.png"}},
+       0},
+      {"typed-ahead keys come first and count for snaps",
+       "xy",
+       "wait 10\nsnap s.png\ntype z",
+       {Key(0, 'x'), Key(0, 'y'), Key(10, 'z')},
+       {{2, "s.png"}},
+       10},
+      {"comments, blank lines and CR LF line ends",
+       "",
        "# a comment\n\n   # indented comment\r\n\t\ntype x\r\nkey Tab\r\n",
-       {Key(0, 'x'), Key(0, 9)}, {}, 0},
+       {Key(0, 'x'), Key(0, 9)},
+       {},
+       0},
       {"a hash inside a text is typed", "", "type #1", {Key(0, '#'), Key(0, '1')}, {}, 0},
       {"empty script", "", "", {}, {}, 0},
   };
@@ -236,17 +277,23 @@ TEST(HeadlessTrace, EveryEventHasItsFieldsInOrder) {
   const Case cases[] = {
       {0, {.kind = TraceKind::kGraph, .text = "open"}, "0 graph open\n"},
       {7, {.kind = TraceKind::kGraph, .text = "failed"}, "7 graph failed\n"},
-      {1, {.kind = TraceKind::kLine, .a = 1, .b = -2, .c = 3, .d = 4, .e = 15, .f = 3},
+      {1,
+       {.kind = TraceKind::kLine, .a = 1, .b = -2, .c = 3, .d = 4, .e = 15, .f = 3},
        "1 line 1 -2 3 4 15 3\n"},
-      {2, {.kind = TraceKind::kRect, .a = 60, .b = 50, .c = 600, .d = 100, .e = 8, .f = 1},
+      {2,
+       {.kind = TraceKind::kRect, .a = 60, .b = 50, .c = 600, .d = 100, .e = 8, .f = 1},
        "2 rect 60 50 600 100 8 1\n"},
-      {3, {.kind = TraceKind::kBar, .a = 10, .b = 16, .c = 629, .d = 463, .e = 0, .f = 99},
+      {3,
+       {.kind = TraceKind::kBar, .a = 10, .b = 16, .c = 629, .d = 463, .e = 0, .f = 99},
        "3 bar 10 16 629 463 0\n"},
-      {5250, {.kind = TraceKind::kCircle, .a = 667, .b = -38, .c = 15, .d = 14, .e = 99},
+      {5250,
+       {.kind = TraceKind::kCircle, .a = 667, .b = -38, .c = 15, .d = 14, .e = 99},
        "5250 circle 667 -38 15 14\n"},
-      {0, {.kind = TraceKind::kText, .a = 275, .b = 3, .c = 15, .text = "Loftan v1.0"},
+      {0,
+       {.kind = TraceKind::kText, .a = 275, .b = 3, .c = 15, .text = "Loftan v1.0"},
        "0 text 275 3 h 15 \"Loftan v1.0\"\n"},
-      {9, {.kind = TraceKind::kText, .a = 25, .b = -40000, .c = 7, .vertical = true, .text = "m"},
+      {9,
+       {.kind = TraceKind::kText, .a = 25, .b = -40000, .c = 7, .vertical = true, .text = "m"},
        "9 text 25 -40000 v 7 \"m\"\n"},
       {4, {.kind = TraceKind::kSound, .a = 200}, "4 sound 200\n"},
       {104, {.kind = TraceKind::kNoSound, .a = 5}, "104 nosound\n"},
@@ -255,7 +302,8 @@ TEST(HeadlessTrace, EveryEventHasItsFieldsInOrder) {
       {4, {.kind = TraceKind::kKey, .a = 248}, "4 key 248\n"},
       {0, {.kind = TraceKind::kConsole, .text = "^C"}, "0 console \"^C\"\n"},
       {5275, {.kind = TraceKind::kExit, .a = 333}, "5275 exit 333\n"},
-      {18446744073709551615u, {.kind = TraceKind::kExit, .a = -1},
+      {18446744073709551615u,
+       {.kind = TraceKind::kExit, .a = -1},
        "18446744073709551615 exit -1\n"},
   };
   for (const Case& c : cases) {
@@ -533,8 +581,8 @@ TEST_F(HeadlessClock, BreakArrivesAtItsTimeAndEndsTheProgramAtTheNextRead) {
   Start("type 1\nwait 100\nbreak\ntype 2\n");
   EXPECT_EQ(ReadKey(), '1');
   EXPECT_EXIT(ReadKey(), ::testing::ExitedWithCode(kBreakStatus), "\\^C");
-  EXPECT_EQ(TraceLines(), (std::vector<std::string>{"0 key 49", "100 console \"^C\"",
-                                                    "100 exit 255"}));
+  EXPECT_EQ(TraceLines(),
+            (std::vector<std::string>{"0 key 49", "100 console \"^C\"", "100 exit 255"}));
 }
 
 TEST_F(HeadlessClock, SnapIsTakenAtTheFirstAskAfterItsKeysAreRead) {
@@ -589,7 +637,9 @@ TEST(HeadlessRunner, BadUsageStopsBeforeTheProgramWithOneLine) {
       {"missing value", {"--screenshot"}, "", "option --screenshot needs a value"},
       {"given twice", {"--type", "1", "--type", "2"}, "", "option --type is given twice"},
       {"flag with a value", {"--no-graphics=yes"}, "", "option --no-graphics takes no value"},
-      {"unreadable key script", {"--keys", "missing.txt"}, "",
+      {"unreadable key script",
+       {"--keys", "missing.txt"},
+       "",
        "cannot read the key script 'missing.txt': No such file or directory"},
       {"key script is a folder", {"--keys", "."}, "", "cannot read the key script '.'"},
       {"bad script line", {}, "type 1\n\nwiat 5\n", "keys.txt:3: unknown command 'wiat'"},
@@ -597,7 +647,9 @@ TEST(HeadlessRunner, BadUsageStopsBeforeTheProgramWithOneLine) {
       {"bad escape in --type", {"--type", "12\\"}, "", "--type: a text ends with a lone '\\'"},
       {"unknown key name", {}, "key Return\n", "keys.txt:1: unknown key name 'Return'"},
       {"bad wait value", {}, "wait soon\n", "keys.txt:1: bad wait value 'soon'"},
-      {"trace cannot be written", {"--trace", "no/such/folder/t.txt"}, "",
+      {"trace cannot be written",
+       {"--trace", "no/such/folder/t.txt"},
+       "",
        "cannot write the trace 'no/such/folder/t.txt'"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // The tone and upper-case routines: upper-casing maps exactly the bytes a..z, and the tone is
 // heard through the whole program as sound, a pause of its length, and silence.
+#include "util/mycrt.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "run_headless.h"
-#include "util/mycrt.h"
 
 namespace loftan {
 namespace {

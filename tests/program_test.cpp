@@ -123,16 +123,15 @@ TEST(Prompts, RefusedTextsAskTheSamePromptAgain) {
     bool flies;
   };
   const Case cases[] = {
-      {"\\r", 2, 0, false},            // empty velocity
-      {"abc\\r", 2, 0, false},         // velocity that does not convert
-      {"50\\r\\r", 1, 2, false},       // empty angle: the angle prompt again, not the velocity
-      {"50\\rx\\r", 1, 2, false},      // angle that does not convert
-      {"50\\r90\\r", 1, 2, false},     // the exact text "90"
-      {"50\\r90.0\\r", 2, 1, true},    // passes; then the next shot's prompt
-      {"50\\r+90\\r", 2, 1, true},
-      {"50\\r090\\r", 2, 1, true},
-      {"-50\\r45\\r", 2, 1, true},     // a negative velocity is accepted
-      {"50\\r1e39\\r", 1, 2, false},   // too large for the angle's format
+      {"\\r", 2, 0, false},          // empty velocity
+      {"abc\\r", 2, 0, false},       // velocity that does not convert
+      {"50\\r\\r", 1, 2, false},     // empty angle: the angle prompt again, not the velocity
+      {"50\\rx\\r", 1, 2, false},    // angle that does not convert
+      {"50\\r90\\r", 1, 2, false},   // the exact text "90"
+      {"50\\r90.0\\r", 2, 1, true},  // passes; then the next shot's prompt
+      {"50\\r+90\\r", 2, 1, true},   {"50\\r090\\r", 2, 1, true},
+      {"-50\\r45\\r", 2, 1, true},    // a negative velocity is accepted
+      {"50\\r1e39\\r", 1, 2, false},  // too large for the angle's format
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -260,9 +259,7 @@ struct FlightCase {
   bool landing_tone;
 };
 
-void PrintTo(const FlightCase& c, std::ostream* os) {
-  *os << c.velocity << " m/s at " << c.angle;
-}
+void PrintTo(const FlightCase& c, std::ostream* os) { *os << c.velocity << " m/s at " << c.angle; }
 
 class FlightTest : public ::testing::TestWithParam<FlightCase> {};
 
@@ -319,9 +316,8 @@ TEST(Flight, WorkedExampleCircleCentres) {
   }
   ASSERT_EQ(centres.size(), 26u);
   const std::pair<int, std::string> expected[] = {
-      {0, "40 400"},  {1, "43 397"},  {2, "46 395"},  {3, "49 392"},  {4, "52 390"},
-      {5, "55 387"},  {6, "58 386"},  {7, "61 384"},  {15, "85 381"}, {24, "112 396"},
-      {25, "115 399"}};
+      {0, "40 400"}, {1, "43 397"}, {2, "46 395"},  {3, "49 392"},   {4, "52 390"},  {5, "55 387"},
+      {6, "58 386"}, {7, "61 384"}, {15, "85 381"}, {24, "112 396"}, {25, "115 399"}};
   for (const auto& [index, centre] : expected) EXPECT_EQ(centres[index], centre) << index;
 }
 

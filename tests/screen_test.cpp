@@ -1,6 +1,8 @@
 // The fixed picture elements drawn in-process on the framebuffer, checked by pixels: the frame
 // and work area, the prompt box geometry, the chart's vertical labels, and the drawing state
 // each routine leaves behind.
+#include "screen/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include "main/globals.h"
 #include "platform/font8x8.h"
 #include "platform/graph.h"
-#include "screen/screen.h"
 
 namespace loftan {
 namespace {
@@ -45,14 +46,22 @@ class ScreenTest : public ::testing::Test {
 TEST_F(ScreenTest, FrameEdgesAreRaisedOutsideAndSunkenInside) {
   IscrtEkr();
   const PixelCase cases[] = {
-      {320, 0, kWhite, "outer top"},         {320, 1, kWhite, "outer top, 2nd row"},
-      {0, 240, kWhite, "outer left"},        {639, 240, kDarkGray, "outer right"},
-      {638, 240, kDarkGray, "outer right"},  {320, 479, kDarkGray, "outer bottom"},
-      {4, 240, kLightGray, "background"},    {7, 240, kDarkGray, "inner left"},
-      {9, 240, kDarkGray, "inner left"},     {320, 13, kDarkGray, "inner top"},
-      {320, 15, kDarkGray, "inner top"},     {630, 240, kWhite, "inner right"},
-      {632, 240, kWhite, "inner right"},     {320, 464, kWhite, "inner bottom"},
-      {320, 466, kWhite, "inner bottom"},    {0, 0, kWhite, "top-left corner"},
+      {320, 0, kWhite, "outer top"},
+      {320, 1, kWhite, "outer top, 2nd row"},
+      {0, 240, kWhite, "outer left"},
+      {639, 240, kDarkGray, "outer right"},
+      {638, 240, kDarkGray, "outer right"},
+      {320, 479, kDarkGray, "outer bottom"},
+      {4, 240, kLightGray, "background"},
+      {7, 240, kDarkGray, "inner left"},
+      {9, 240, kDarkGray, "inner left"},
+      {320, 13, kDarkGray, "inner top"},
+      {320, 15, kDarkGray, "inner top"},
+      {630, 240, kWhite, "inner right"},
+      {632, 240, kWhite, "inner right"},
+      {320, 464, kWhite, "inner bottom"},
+      {320, 466, kWhite, "inner bottom"},
+      {0, 0, kWhite, "top-left corner"},
       {639, 0, kWhite, "top-right corner: right edge first, top edge over it"},
   };
   ExpectPixels(cases);
@@ -126,13 +135,20 @@ TEST_F(ScreenTest, PromptBoxLooksRaisedAndItsFieldSunken) {
   Poruka("Unesite brzinu (m/s, <ESC> za izlaz): ");
   EXPECT_EQ(GetColor(), kMagenta);
   const PixelCase cases[] = {
-      {330, 50, kWhite, "box top"},         {60, 75, kWhite, "box left"},
-      {600, 75, kDarkGray, "box right"},    {330, 100, kDarkGray, "box bottom"},
-      {600, 50, kWhite, "box top-right"},   {60, 100, kWhite, "box bottom-left"},
-      {600, 100, kDarkGray, "box corner"},  {59, 75, kBlack, "outside the box"},
-      {562, 80, kWhite, "field right"},     {520, 87, kWhite, "field bottom"},
-      {520, 71, kDarkGray, "field top"},    {482, 80, kDarkGray, "field left"},
-      {562, 71, kDarkGray, "field top-right"}, {482, 87, kDarkGray, "field bottom-left"},
+      {330, 50, kWhite, "box top"},
+      {60, 75, kWhite, "box left"},
+      {600, 75, kDarkGray, "box right"},
+      {330, 100, kDarkGray, "box bottom"},
+      {600, 50, kWhite, "box top-right"},
+      {60, 100, kWhite, "box bottom-left"},
+      {600, 100, kDarkGray, "box corner"},
+      {59, 75, kBlack, "outside the box"},
+      {562, 80, kWhite, "field right"},
+      {520, 87, kWhite, "field bottom"},
+      {520, 71, kDarkGray, "field top"},
+      {482, 80, kDarkGray, "field left"},
+      {562, 71, kDarkGray, "field top-right"},
+      {482, 87, kDarkGray, "field bottom-left"},
       {520, 80, kLightGray, "field inside is not filled"},
   };
   ExpectPixels(cases);

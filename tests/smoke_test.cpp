@@ -1,5 +1,6 @@
 // The build links: program, platform layer and headless backend together.
 #include <gtest/gtest.h>
+
 #include "util/wrap.h"
 TEST(Wrap, WrapsModulo32Bits) {
   EXPECT_EQ(loftan::WrapMul(65536, 65536), 0);

@@ -216,10 +216,8 @@ bool InitConfig() {
   // Nothing reads the file again.
   f.Close();
   switch (outcome.result) {
-    case ConfigResult::kAccepted:
-      break;
-    case ConfigResult::kConfigError:
-      Halty();
+    case ConfigResult::kAccepted: break;
+    case ConfigResult::kConfigError: Halty();
     case ConfigResult::kReadError:
       RunError(kReadPastEndError, ReadErrorLocation(outcome.field, outcome.site));
   }

@@ -86,8 +86,8 @@ enum class ConfigResult : std::uint8_t { kAccepted, kConfigError, kReadError };
 
 struct ConfigOutcome {
   ConfigResult result = ConfigResult::kConfigError;
-  char cursor = 0;  // the cursor value as read, when it was reached
-  char sound = 0;   // the sound value as read, when it was reached
+  char cursor = 0;                         // the cursor value as read, when it was reached
+  char sound = 0;                          // the sound value as read, when it was reached
   ConfigField field = ConfigField::kNone;  // read error: where
   ReadSite site = ReadSite::kNone;
 };

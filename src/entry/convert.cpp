@@ -38,8 +38,8 @@ constexpr std::int32_t kExponentHigh = 4999;
 
 // 10^(n mod 8) exactly, then the nearest extended values of 10^(8 * 2^b) for bit b of n div 8.
 constexpr int kSmallPowerSpan = 8;
-constexpr long double kExactPowers[kSmallPowerSpan] = {1.0L,     10.0L,     100.0L,     1000.0L,
-                                                       10000.0L, 100000.0L, 1000000.0L, 10000000.0L};
+constexpr long double kExactPowers[kSmallPowerSpan] = {
+    1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L, 100000.0L, 1000000.0L, 10000000.0L};
 constexpr long double kBigPowers[] = {1e8L,   1e16L,  1e32L,   1e64L,   1e128L,
                                       1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
 constexpr std::uint32_t kLargestStep = 4096;  // applied on its own first when |k| exceeds it
@@ -55,12 +55,12 @@ constexpr int kDroppedBits = kExtendedBits - 40;
 constexpr int kFractionBits = 39;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << kFractionBits;
-constexpr int kExponentBias = 129;       // exponent byte 1 is 2^-128, byte 0 means zero
-constexpr int kMinPower = -128;          // smallest storable magnitude 2^-128
-constexpr int kMaxPower = 126;           // below 2^127
+constexpr int kExponentBias = 129;  // exponent byte 1 is 2^-128, byte 0 means zero
+constexpr int kMinPower = -128;     // smallest storable magnitude 2^-128
+constexpr int kMaxPower = 126;      // below 2^127
 constexpr std::uint8_t kSignBit = 0x80;
-constexpr int kLowFractionBytes = 4;     // bytes 1..4: fraction bits 0..31, lowest first
-constexpr int kTopFractionShift = 32;    // fraction bits 32..38 share byte 5 with the sign
+constexpr int kLowFractionBytes = 4;   // bytes 1..4: fraction bits 0..31, lowest first
+constexpr int kTopFractionShift = 32;  // fraction bits 32..38 share byte 5 with the sign
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -223,7 +223,7 @@ bool StoreReal48(long double value, Real48* out) {
     const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, kExtendedBits));
     std::uint64_t kept = significand >> kDroppedBits;
     if (((significand >> (kDroppedBits - 1)) & 1u) != 0) ++kept;  // ties away from zero
-    int power = binary_exponent - 1;  // magnitude is 1.f * 2^power
+    int power = binary_exponent - 1;                              // magnitude is 1.f * 2^power
     if (kept > (kLeadingBit | kFractionMask)) {  // the carry ran out of the 40 bits
       kept >>= 1;
       ++power;

@@ -13,9 +13,9 @@
 namespace loftan {
 namespace {
 
-constexpr int kCursorDrop = 10;        // the segment is drawn this much lower than stored
-constexpr int kBarRise = 13;           // vertical bar: from 3 rows above the cell to 3 below
-constexpr int kUnderlineLength = 8;    // underline: 9 pixels
+constexpr int kCursorDrop = 10;      // the segment is drawn this much lower than stored
+constexpr int kBarRise = 13;         // vertical bar: from 3 rows above the cell to 3 below
+constexpr int kUnderlineLength = 8;  // underline: 9 pixels
 constexpr int kCellWidth = 8;
 constexpr std::uint16_t kBlinkPhaseMs = 123;
 constexpr int kShownColour = kBlack;

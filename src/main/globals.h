@@ -10,18 +10,18 @@
 
 namespace loftan {
 
-extern std::int32_t v;       // initial velocity, m/s
-extern Real48 angle;         // launch angle in degrees
-extern std::int32_t vox;     // horizontal launch component
-extern std::int32_t voy;     // vertical component, lowered every flight step
-extern std::int32_t x;       // horizontal flight coordinate
-extern std::int32_t y;       // height of the ball
-extern ShortString chrs;     // text typed into the current field; the angle text during a flight
-extern char ch;              // last key read
-extern std::int16_t cd;      // error position of the last conversion, 0 = accepted
+extern std::int32_t v;        // initial velocity, m/s
+extern Real48 angle;          // launch angle in degrees
+extern std::int32_t vox;      // horizontal launch component
+extern std::int32_t voy;      // vertical component, lowered every flight step
+extern std::int32_t x;        // horizontal flight coordinate
+extern std::int32_t y;        // height of the ball
+extern ShortString chrs;      // text typed into the current field; the angle text during a flight
+extern char ch;               // last key read
+extern std::int16_t cd;       // error position of the last conversion, 0 = accepted
 extern std::int16_t GlobalX;  // origin of the input field
 extern std::int16_t GlobalY;
-extern TLine current;        // the cursor segment
+extern TLine current;  // the cursor segment
 
 extern std::int16_t grDriver;
 extern std::int16_t grMode;

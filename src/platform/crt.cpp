@@ -20,9 +20,7 @@ volatile std::sig_atomic_t break_pending = 0;
 
 extern "C" void OnInterruptSignal(int) { break_pending = 1; }
 
-void TraceKey(std::uint8_t code) {
-  backend::Trace({.kind = backend::TraceKind::kKey, .a = code});
-}
+void TraceKey(std::uint8_t code) { backend::Trace({.kind = backend::TraceKind::kKey, .a = code}); }
 
 void WriteConsoleRaw(std::string_view text) {
   backend::Trace({.kind = backend::TraceKind::kConsole, .text = text});

@@ -20,6 +20,8 @@ constexpr char kPaper = '.';
 // to columns 0..6 so that neighbours never touch; box-drawing and block characters use the
 // whole cell, single lines on row 3 / column 3, double lines on rows 2, 4 / columns 2, 4, so
 // that adjacent cells join.
+// One 8-row picture per glyph; the formatter would pack the rows onto shared lines.
+// clang-format off
 constexpr std::string_view kPictures[][kGlyphRows] = {
     // 0 null (blank)
     {"........",
@@ -2326,6 +2328,7 @@ constexpr std::string_view kPictures[][kGlyphRows] = {
      "........",
      "........"},
 };
+// clang-format on
 
 static_assert(std::size(kPictures) == kGlyphCount, "the font needs one picture per code");
 

@@ -11,17 +11,17 @@
 namespace loftan {
 namespace {
 
-constexpr int kGroundY = 400;         // the horizontal axis; the flight's ground line
-constexpr int kAxisXStart = 22;       // horizontal axis from here to maxX - 22
-constexpr int kAxisYX = 42;           // the vertical axis' x
-constexpr int kAxisYTop = 19;         // from here down to maxY - 19
+constexpr int kGroundY = 400;    // the horizontal axis; the flight's ground line
+constexpr int kAxisXStart = 22;  // horizontal axis from here to maxX - 22
+constexpr int kAxisYX = 42;      // the vertical axis' x
+constexpr int kAxisYTop = 19;    // from here down to maxY - 19
 constexpr int kStatusAboveBottom = 35;
 constexpr int kXNameLeftOfMax = 65;
 constexpr int kXNameAboveBottom = 75;
 constexpr int kYNameX = 32;
 constexpr int kYNameY = 17;
-constexpr int kScaleXLabelY = 405;    // just under the horizontal axis
-constexpr int kScaleYLabelX = 25;     // vertical labels stay left of the axis at x = 42
+constexpr int kScaleXLabelY = 405;  // just under the horizontal axis
+constexpr int kScaleYLabelX = 25;   // vertical labels stay left of the axis at x = 42
 
 constexpr char kDegreeSign = '\xF8';  // code page 437
 constexpr std::string_view kStatusHead = "Pocetna brzina = ";

@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kTitle = "Loftan v1.0";
 // One line of Serbian (Latin script, ASCII) saying what the program is.
-constexpr std::string_view kFooter = "Simulator kosog hica: let loptice bacene zadatom brzinom pod uglom";
+constexpr std::string_view kFooter =
+    "Simulator kosog hica: let loptice bacene zadatom brzinom pod uglom";
 
 // Inner border lines lie 8 pixels in from the screen edge at the sides and 14 at top and
 // bottom; the work area is 2 pixels inside them, so the 3-pixel lines enclose it.
@@ -27,9 +28,7 @@ constexpr int kFooterAboveBottom = 11;
 constexpr int kShadowOffset = 2;
 
 // Frame texts are centred on maxX div 2 by half their pixel width.
-int FrameTextX(std::string_view text) {
-  return GetMaxX() / 2 - static_cast<int>(text.size()) * 4;
-}
+int FrameTextX(std::string_view text) { return GetMaxX() / 2 - static_cast<int>(text.size()) * 4; }
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 namespace loftan {
 namespace {
 
-constexpr unsigned char kSmallA = 'a';  // 97
-constexpr unsigned char kSmallZ = 'z';  // 122
+constexpr unsigned char kSmallA = 'a';          // 97
+constexpr unsigned char kSmallZ = 'z';          // 122
 constexpr unsigned char kCaseStep = 'a' - 'A';  // 32
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 constexpr int kPaletteSize = 16;
 constexpr int kChannels = 3;
 constexpr std::uint32_t kDiffColour = 0xFF0000;  // a differing pixel in the diff picture
-constexpr int kDimDivisor = 3;                    // the rest of the diff picture, darkened
+constexpr int kDimDivisor = 3;                   // the rest of the diff picture, darkened
 
 std::string GoldenDir() { return LOFTAN_GOLDEN_DIR; }
 std::string OutputDir() { return LOFTAN_OUTPUT_DIR; }
@@ -32,9 +32,7 @@ void PutRgb(std::uint32_t rgb, std::uint8_t* bytes) {
   bytes[2] = static_cast<std::uint8_t>(rgb);
 }
 
-std::uint32_t PaletteColour(std::uint8_t index) {
-  return graph::PaletteRgb(index % kPaletteSize);
-}
+std::uint32_t PaletteColour(std::uint8_t index) { return graph::PaletteRgb(index % kPaletteSize); }
 
 bool WriteRgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
               std::string* error) {
@@ -112,9 +110,8 @@ bool ReadPng(const std::string& path, Picture* out, std::string* error) {
     if (found < 0) {
       std::ostringstream message;
       message << path << ": colour " << std::hex << std::uppercase << std::setw(6)
-              << std::setfill('0') << colour << std::dec
-              << " at (" << i % picture.width << ", " << i / picture.width
-              << ") is not in the 16-colour palette";
+              << std::setfill('0') << colour << std::dec << " at (" << i % picture.width << ", "
+              << i / picture.width << ") is not in the 16-colour palette";
       *error = message.str();
       return false;
     }
@@ -198,10 +195,9 @@ Picture CurrentFrame() {
   }
   const std::size_t first = static_cast<std::size_t>(first_y) * actual.width + first_x;
   return ::testing::AssertionFailure()
-         << name << ": " << differing << " pixels differ from " << golden_path
-         << "; the first at (" << first_x << ", " << first_y << "): "
-         << int{actual.index[first]} << " instead of " << int{golden.index[first]} << "."
-         << WriteCandidates(name, actual, &diff);
+         << name << ": " << differing << " pixels differ from " << golden_path << "; the first at ("
+         << first_x << ", " << first_y << "): " << int{actual.index[first]} << " instead of "
+         << int{golden.index[first]} << "." << WriteCandidates(name, actual, &diff);
 }
 
 }  // namespace loftan::test

@@ -2,11 +2,11 @@
 // golden files; a mismatch or a missing golden writes -ACTUAL.png and -DIFF.png for a person.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace loftan::test {
 

@@ -3,6 +3,7 @@
 #include "run_headless.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,8 +17,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -47,8 +46,8 @@ std::string OutputRoot() {
 // The running test's name, fit for a folder name, so a person can find its files.
 std::string TestLabel() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string label = info == nullptr ? "run" : std::string(info->test_suite_name()) + "." +
-                                                    info->name();
+  std::string label =
+      info == nullptr ? "run" : std::string(info->test_suite_name()) + "." + info->name();
   std::replace(label.begin(), label.end(), '/', '_');
   return label;
 }
@@ -204,9 +203,8 @@ std::vector<std::string> Filter(const std::vector<std::string>& trace,
     const std::size_t start = line.find(' ');
     if (start == std::string::npos) continue;
     const std::size_t end = line.find(' ', start + 1);
-    const std::string name = line.substr(start + 1, end == std::string::npos
-                                                         ? std::string::npos
-                                                         : end - start - 1);
+    const std::string name =
+        line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
     if (std::find(names.begin(), names.end(), name) != names.end()) kept.push_back(line);
   }
   return kept;

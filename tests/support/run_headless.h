@@ -15,20 +15,20 @@ struct RunOptions {
   // Bytes of ./loftan.ini in the run folder; no file at all when has_ini is false.
   std::string ini = kIniCursorHSoundY;
   bool has_ini = true;
-  std::string type;                // --type TEXT (escapes are the runner's), empty: not passed
-  std::string keys;                // contents of a --keys script, empty: not passed
-  bool no_graphics = false;        // --no-graphics
-  bool screenshot = true;          // --screenshot shot.png in the run folder
+  std::string type;          // --type TEXT (escapes are the runner's), empty: not passed
+  std::string keys;          // contents of a --keys script, empty: not passed
+  bool no_graphics = false;  // --no-graphics
+  bool screenshot = true;    // --screenshot shot.png in the run folder
   std::vector<std::string> extra_args;
 };
 
 struct RunResult {
-  int status = -1;                      // the exit status as the OS reports it
-  std::string console;                  // everything written to stderr
-  std::string out;                      // everything written to stdout
-  std::vector<std::string> trace;       // trace lines, without line ends
-  std::string folder;                   // the run folder (kept for PNGs the script snapped)
-  std::string screenshot_path;          // folder + "/shot.png" when requested
+  int status = -1;                 // the exit status as the OS reports it
+  std::string console;             // everything written to stderr
+  std::string out;                 // everything written to stdout
+  std::vector<std::string> trace;  // trace lines, without line ends
+  std::string folder;              // the run folder (kept for PNGs the script snapped)
+  std::string screenshot_path;     // folder + "/shot.png" when requested
 };
 
 RunResult RunHeadless(const RunOptions& options);

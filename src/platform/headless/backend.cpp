@@ -1,14 +1,15 @@
 // The headless backend: keys and Ctrl-Breaks arrive from the script on a virtual clock that
 // only Delay and waiting for input move; every platform event may go to a trace; pictures are
 // written as PNG files. Nothing sleeps.
+#include "platform/backend.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cerrno>
 #include <string>
 #include <utility>
 
-#include "platform/backend.h"
 #include "platform/crt.h"
 #include "platform/headless/png.h"
 #include "platform/headless/runner.h"
@@ -49,8 +50,7 @@ void WriteTraceBuffer() {
       std::fwrite(state.trace_buffer.data(), 1, state.trace_buffer.size(), state.trace_file) !=
           state.trace_buffer.size()) {
     state.trace_failed = true;
-    Complain("cannot write the trace '" + state.settings.trace_path +
-             "': " + std::strerror(errno));
+    Complain("cannot write the trace '" + state.settings.trace_path + "': " + std::strerror(errno));
   }
   state.trace_buffer.clear();
 }
@@ -61,8 +61,7 @@ void CloseTrace() {
   const bool is_stdout = state.trace_file == stdout;
   const int result = is_stdout ? std::fflush(stdout) : std::fclose(state.trace_file);
   if (result != 0 && !state.trace_failed) {
-    Complain("cannot write the trace '" + state.settings.trace_path +
-             "': " + std::strerror(errno));
+    Complain("cannot write the trace '" + state.settings.trace_path + "': " + std::strerror(errno));
   }
   state.trace_file = nullptr;
   state.trace_failed = false;

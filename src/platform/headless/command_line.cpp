@@ -175,8 +175,7 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
 
 }  // namespace
 
-std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out,
-                              std::FILE* err) {
+std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out, std::FILE* err) {
   CommandLine line;
   Settings settings;
   std::string error;

@@ -3,8 +3,8 @@
 #include "platform/headless/script.h"
 
 #include <array>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 namespace loftan::headless {
 namespace {
@@ -25,32 +25,15 @@ struct NamedKey {
 
 // PC keyboard scan codes of the extended keys.
 constexpr std::array<NamedKey, 26> kNamedKeys = {{
-    {"Enter", false, kEnterCode},
-    {"Esc", false, kEscapeCode},
-    {"Backspace", false, kBackspaceCode},
-    {"Tab", false, kTabCode},
-    {"Up", true, 0x48},
-    {"Down", true, 0x50},
-    {"Left", true, 0x4B},
-    {"Right", true, 0x4D},
-    {"Home", true, 0x47},
-    {"End", true, 0x4F},
-    {"PgUp", true, 0x49},
-    {"PgDn", true, 0x51},
-    {"Ins", true, 0x52},
-    {"Del", true, 0x53},
-    {"F1", true, 0x3B},
-    {"F2", true, 0x3C},
-    {"F3", true, 0x3D},
-    {"F4", true, 0x3E},
-    {"F5", true, 0x3F},
-    {"F6", true, 0x40},
-    {"F7", true, 0x41},
-    {"F8", true, 0x42},
-    {"F9", true, 0x43},
-    {"F10", true, 0x44},
-    {"F11", true, 0x85},
-    {"F12", true, 0x86},
+    {"Enter", false, kEnterCode}, {"Esc", false, kEscapeCode}, {"Backspace", false, kBackspaceCode},
+    {"Tab", false, kTabCode},     {"Up", true, 0x48},          {"Down", true, 0x50},
+    {"Left", true, 0x4B},         {"Right", true, 0x4D},       {"Home", true, 0x47},
+    {"End", true, 0x4F},          {"PgUp", true, 0x49},        {"PgDn", true, 0x51},
+    {"Ins", true, 0x52},          {"Del", true, 0x53},         {"F1", true, 0x3B},
+    {"F2", true, 0x3C},           {"F3", true, 0x3D},          {"F4", true, 0x3E},
+    {"F5", true, 0x3F},           {"F6", true, 0x40},          {"F7", true, 0x41},
+    {"F8", true, 0x42},           {"F9", true, 0x43},          {"F10", true, 0x44},
+    {"F11", true, 0x85},          {"F12", true, 0x86},
 }};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -148,8 +131,8 @@ std::optional<std::string> DecodeEscapes(std::string_view text, std::string* err
         break;
       }
       default:
-        *error = "bad escape " + Shown(text.substr(i - 1, 2)) +
-                 " (known: \\r \\e \\t \\n \\\\ \\xNN)";
+        *error =
+            "bad escape " + Shown(text.substr(i - 1, 2)) + " (known: \\r \\e \\t \\n \\\\ \\xNN)";
         return std::nullopt;
     }
   }

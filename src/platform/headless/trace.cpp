@@ -9,8 +9,8 @@ namespace {
 
 using backend::TraceKind;
 
-constexpr unsigned char kFirstPlain = 32;   // bytes from here ...
-constexpr unsigned char kLastPlain = 126;   // ... to here are written as they are
+constexpr unsigned char kFirstPlain = 32;  // bytes from here ...
+constexpr unsigned char kLastPlain = 126;  // ... to here are written as they are
 
 template <typename Number>
 void AppendNumber(Number value, std::string* out) {
@@ -99,11 +99,8 @@ void AppendTraceLine(std::uint64_t time_ms, const backend::TraceEvent& event, st
     case TraceKind::kSound:
     case TraceKind::kDelay:
     case TraceKind::kKey:
-    case TraceKind::kExit:
-      AppendField(event.a, out);
-      break;
-    case TraceKind::kNoSound:
-      break;
+    case TraceKind::kExit: AppendField(event.a, out); break;
+    case TraceKind::kNoSound: break;
     case TraceKind::kConsole:
       *out += ' ';
       AppendQuoted(event.text, out);
