@@ -1,6 +1,7 @@
-// The window and its presents. SDL's software renderer writes straight into the window's
-// framebuffer: converting the indexed picture into a locked streaming texture costs well under
-// a millisecond a frame, where the accelerated path costs several and starts a pool of threads.
+// The window and its presents, straight into the window's framebuffer (SDL's own, XShm on X11):
+// only the picture rows that changed since the last present are scaled into it and sent to the
+// display. SDL's renderer would scale and send the whole window every frame, which on a 1080p
+// desktop costs several times the CPU of the flight itself.
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
@@ -12,27 +13,40 @@
 
 #include "platform/graph.h"
 #include "platform/sdl/quiet.h"
+#include "platform/sdl/scale.h"
 
 namespace loftan::sdl {
 namespace {
 
 // A display that reports no refresh rate is taken to refresh at this rate.
 constexpr int kDefaultRefreshHz = 60;
-constexpr std::uint32_t kOpaque = 0xFF000000;
 constexpr int kPaletteEntries = 256;
+constexpr int kDirectBytesPerPixel = 4;
+// Framebuffers of another depth get rows in this format, which SDL converts.
+constexpr std::uint32_t kRowFormat = SDL_PIXELFORMAT_ARGB8888;
+constexpr std::uint32_t kOpaque = 0xFF000000;
+// Widest picture shown; wider windows (beyond any display made) get wider black borders.
+constexpr int kMaxShownWidth = 16384;
+constexpr std::size_t kPictureBytes = std::size_t{graph::kWidth} * graph::kHeight;
 // Video drivers that SDL falls back to when there is no display; they show nothing.
 constexpr std::array<const char*, 2> kHeadlessDrivers = {"offscreen", "dummy"};
 
 struct WindowState {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   bool full_screen = true;
-  bool redraw = true;  // the window must be drawn again even if the picture did not change
+  bool redraw = true;  // the whole window must be drawn again
   std::uint32_t presented_generation = 0;
   Clock::time_point last_present{};
   Clock::duration frame_interval{};
-  std::array<std::uint32_t, kPaletteEntries> argb{};  // palette index -> texture pixel
+  // The framebuffer the layout below was made for.
+  int surface_width = -1;
+  int surface_height = -1;
+  std::uint32_t surface_format = SDL_PIXELFORMAT_UNKNOWN;
+  PictureRect shown_rect;
+  std::array<std::uint32_t, kPaletteEntries> pixel{};  // palette index -> framebuffer pixel
+  std::array<int, kMaxShownWidth> column{};            // shown column -> picture column
+  std::array<std::uint32_t, kMaxShownWidth> row_buffer{};
+  std::array<std::uint8_t, kPictureBytes> shown{};     // the picture the window shows
 };
 WindowState state;
 
@@ -58,6 +72,66 @@ SDL_Rect DisplayBounds(int display) {
   return bounds;
 }
 
+// Where the picture goes in this framebuffer, and its palette in the framebuffer's format.
+void Layout(const SDL_Surface& surface) {
+  state.surface_width = surface.w;
+  state.surface_height = surface.h;
+  state.surface_format = surface.format->format;
+  state.shown_rect = FitPicture(surface.w, surface.h);
+  PictureRect& rect = state.shown_rect;
+  if (rect.w > kMaxShownWidth) {
+    rect.x += (rect.w - kMaxShownWidth) / 2;
+    rect.w = kMaxShownWidth;
+  }
+  for (int dx = 0; dx < rect.w; ++dx) state.column[dx] = PicturePixel(dx, rect.w, graph::kWidth);
+  const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const std::uint32_t rgb = graph::PaletteRgb(i);
+    state.pixel[i] = direct ? SDL_MapRGB(surface.format, static_cast<Uint8>(rgb >> 16),
+                                         static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb))
+                            : kOpaque | rgb;
+  }
+}
+
+// Scales picture rows first..last into the framebuffer; returns the window rows written.
+SDL_Rect DrawRows(SDL_Surface& surface, int first, int last) {
+  const PictureRect& rect = state.shown_rect;
+  const std::uint8_t* picture = graph::Pixels();
+  const int top = FirstShownPixel(first, rect.h, graph::kHeight);
+  const int bottom = FirstShownPixel(last + 1, rect.h, graph::kHeight);  // exclusive
+  const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
+  auto* base = static_cast<std::uint8_t*>(surface.pixels);
+  for (int dy = top; dy < bottom; ++dy) {
+    const std::uint8_t* source =
+        picture + static_cast<std::size_t>(PicturePixel(dy, rect.h, graph::kHeight)) * graph::kWidth;
+    std::uint8_t* out = base + static_cast<std::size_t>(rect.y + dy) * surface.pitch +
+                        static_cast<std::size_t>(rect.x) * surface.format->BytesPerPixel;
+    std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(out) : state.row_buffer.data();
+    for (int dx = 0; dx < rect.w; ++dx) row[dx] = state.pixel[source[state.column[dx]]];
+    if (!direct) {
+      SDL_ConvertPixels(rect.w, 1, kRowFormat, row, rect.w * kDirectBytesPerPixel,
+                        surface.format->format, out, surface.pitch);
+    }
+  }
+  return {rect.x, rect.y + top, rect.w, bottom - top};
+}
+
+// The first and last picture rows that differ from what the window shows; false when none do.
+bool ChangedRows(int* first, int* last) {
+  const std::uint8_t* picture = graph::Pixels();
+  const auto changed = [&](int y) {
+    const std::size_t at = static_cast<std::size_t>(y) * graph::kWidth;
+    return std::memcmp(picture + at, state.shown.data() + at, graph::kWidth) != 0;
+  };
+  int top = 0;
+  int bottom = graph::kHeight - 1;
+  while (top <= bottom && !changed(top)) ++top;
+  while (bottom >= top && !changed(bottom)) --bottom;
+  *first = top;
+  *last = bottom;
+  return top <= bottom;
+}
+
 void ReadRefreshRate() {
   SDL_DisplayMode mode{};
   int hz = kDefaultRefreshHz;
@@ -74,24 +148,34 @@ bool PresentDue() {
 }
 
 void Present() {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(state.texture, nullptr, &pixels, &pitch) == 0) {
-    const std::uint8_t* source = graph::Pixels();
-    auto* row = static_cast<std::uint8_t*>(pixels);
-    for (int y = 0; y < graph::kHeight; ++y, row += pitch, source += graph::kWidth) {
-      auto* out = reinterpret_cast<std::uint32_t*>(row);
-      for (int x = 0; x < graph::kWidth; ++x) out[x] = state.argb[source[x]];
-    }
-    SDL_UnlockTexture(state.texture);
-  }
-  SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(state.renderer);  // the borders
-  SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
-  SDL_RenderPresent(state.renderer);
   state.presented_generation = graph::Generation();
-  state.redraw = false;
   state.last_present = Clock::now();
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+  if (surface == nullptr) {
+    state.redraw = true;  // all of it, once there is a framebuffer again
+    return;
+  }
+  if (surface->w != state.surface_width || surface->h != state.surface_height ||
+      surface->format->format != state.surface_format) {
+    Layout(*surface);
+    state.redraw = true;
+  }
+  int first = 0;
+  int last = graph::kHeight - 1;
+  if (!state.redraw && !ChangedRows(&first, &last)) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (state.redraw) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const SDL_Rect rows = DrawRows(*surface, first, last);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  std::memcpy(state.shown.data() + static_cast<std::size_t>(first) * graph::kWidth,
+              graph::Pixels() + static_cast<std::size_t>(first) * graph::kWidth,
+              static_cast<std::size_t>(last - first + 1) * graph::kWidth);
+  if (state.redraw) {
+    SDL_UpdateWindowSurface(state.window);
+    state.redraw = false;
+  } else if (rows.h > 0) {
+    SDL_UpdateWindowSurfaceRects(state.window, &rows, 1);
+  }
 }
 
 void ShowPointer() { SDL_ShowCursor(state.full_screen ? SDL_DISABLE : SDL_ENABLE); }
@@ -103,9 +187,8 @@ void PrepareSdl() {
   if (prepared) return;
   prepared = true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's framebuffer is the system's own (XShm on X11), not a renderer's texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // Leaving full screen when the window loses focus would surprise; the program keeps running.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
@@ -126,19 +209,10 @@ bool OpenWindow() {
   const SDL_Rect display = DisplayBounds(0);
   state.window = SDL_CreateWindow(kWindowTitle, display.x, display.y, display.w, display.h,
                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
-  if (state.window != nullptr) {
-    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (state.renderer != nullptr) {
-    SDL_RenderSetLogicalSize(state.renderer, graph::kWidth, graph::kHeight);
-    state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, graph::kWidth, graph::kHeight);
-  }
-  if (state.texture == nullptr) {
+  if (state.window == nullptr) {
     CloseWindow();
     return false;
   }
-  for (int i = 0; i < kPaletteEntries; ++i) state.argb[i] = kOpaque | graph::PaletteRgb(i);
   state.full_screen = true;
   ShowPointer();
   ReadRefreshRate();
@@ -149,12 +223,11 @@ bool OpenWindow() {
 }
 
 void CloseWindow() {
-  if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
-  if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
   if (state.window != nullptr) SDL_DestroyWindow(state.window);
-  const bool was_open = state.window != nullptr;
-  state = WindowState{};
-  if (was_open || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  state.window = nullptr;
+  state.redraw = true;
+  state.surface_width = state.surface_height = -1;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool WindowOpen() { return state.window != nullptr; }
