@@ -24,6 +24,7 @@ struct KeyCase {
   Bytes bytes;
 };
 
+// clang-format off
 const KeyCase kKeyCases[] = {
     // Control keys: character codes, never text input.
     {"Enter", SDLK_RETURN, KMOD_NONE, KeyAction::kCodes, {13}},
@@ -97,6 +98,7 @@ const KeyCase kKeyCases[] = {
     {"right Alt+Enter", SDLK_RETURN, KMOD_RALT, KeyAction::kToggleWindow, {}},
     {"Alt+keypad Enter", SDLK_KP_ENTER, KMOD_LALT, KeyAction::kToggleWindow, {}},
 };
+// clang-format on
 
 TEST(KeyTable, KeyDownGivesTheBiosCodes) {
   for (const KeyCase& c : kKeyCases) {
@@ -142,7 +144,10 @@ const TextCase kTextCases[] = {
     {"control characters are not typed", "\x07\x7F", {}},
     {"truncated sequence", "\xC3", {}},
     {"lead byte without continuation", "\xC3(", {'('}},
-    {"stray continuation byte", "\x80" "a", {'a'}},
+    {"stray continuation byte",
+     "\x80"
+     "a",
+     {'a'}},
     {"overlong slash", "\xC0\xAF", {}},
     {"surrogate half", "\xED\xA0\x80z", {'z'}},
 };

@@ -2,13 +2,12 @@
 // its screen captured with ImageMagick's import and compared pixel for pixel with what
 // loftan-headless draws for the same keys; its tones recorded by SDL's disk audio driver.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +27,9 @@
 #include "platform/sdl/audio.h"
 #include "run_headless.h"
 
+// clang-format off
 #include <X11/Xlib.h>  // last: it defines macros such as None and Bool
+// clang-format on
 
 extern char** environ;
 
@@ -180,10 +181,9 @@ class XServer {
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     fcntl(fds[1], F_SETFD, 0);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const bool started =
-        xvfb_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                     "-nolisten", "tcp", "-noreset"},
-                    Environment(), "", "/dev/null", "/dev/null");
+    const bool started = xvfb_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                      screen, "-nolisten", "tcp", "-noreset"},
+                                     Environment(), "", "/dev/null", "/dev/null");
     close(fds[1]);
     std::string number;
     const Clock::time_point deadline = Clock::now() + kStartLimit;
@@ -207,7 +207,8 @@ class XServer {
 };
 
 // Runs an X client command line on display; its output when wanted.
-bool XCommand(const std::string& display, const std::string& command, std::string* output = nullptr) {
+bool XCommand(const std::string& display, const std::string& command,
+              std::string* output = nullptr) {
   const std::string line = "DISPLAY=" + display + " timeout 20 " + command + " 2>/dev/null";
   std::FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) return false;
@@ -347,8 +348,7 @@ std::string MakeFolder() {
   const std::string parent = std::string(LOFTAN_OUTPUT_DIR) + "/runs";
   std::error_code ignored;
   std::filesystem::create_directories(parent, ignored);
-  std::string pattern =
-      parent + "/" + info->test_suite_name() + "." + info->name() + "-XXXXXX";
+  std::string pattern = parent + "/" + info->test_suite_name() + "." + info->name() + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return "/tmp";
   return pattern;
 }
@@ -537,8 +537,8 @@ TEST_F(RealWindow, SoundsThePromptAndLandingTones) {
     const char* what;
     double hz;
   };
-  const Expected expected[] = {{"velocity prompt", 200.0}, {"angle prompt", 200.0},
-                               {"landing", 500.0}};
+  const Expected expected[] = {
+      {"velocity prompt", 200.0}, {"angle prompt", 200.0}, {"landing", 500.0}};
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(expected[i].what);
     EXPECT_NEAR(tones[i].hz, expected[i].hz, expected[i].hz * 0.01);
@@ -587,8 +587,8 @@ TEST(NoDisplay, GivesTheGraphicsMessageAndStatusOne) {
   env.Remove("DISPLAY").Remove("WAYLAND_DISPLAY").Remove("XDG_RUNTIME_DIR");
   env.Set("ASAN_OPTIONS", "detect_leaks=0");
   Child loftan;
-  ASSERT_TRUE(loftan.Start({LOFTAN_SDL_EXE}, env, folder, folder + "/out.txt",
-                           folder + "/err.txt"));
+  ASSERT_TRUE(
+      loftan.Start({LOFTAN_SDL_EXE}, env, folder, folder + "/out.txt", folder + "/err.txt"));
   EXPECT_EQ(loftan.WaitForExit(kExitLimit), kEscapeStatus);
   // The message alone: SDL's probing for a display prints nothing.
   EXPECT_EQ(ReadText(folder + "/err.txt"), kGraphicsFailure);

@@ -16,14 +16,14 @@ struct FitCase {
 
 TEST(FitPicture, LargestFourToThreeRectangleCentred) {
   const FitCase cases[] = {
-      {640, 480, {0, 0, 640, 480}},         // 1:1
-      {1280, 960, {0, 0, 1280, 960}},       // exactly 2x
-      {1440, 960, {80, 0, 1280, 960}},      // wider: borders left and right
-      {1920, 1080, {240, 0, 1440, 1080}},   // 16:9 desktop, scale 2.25
-      {1280, 1024, {0, 32, 1280, 960}},     // 5:4: borders above and below
-      {1024, 768, {0, 0, 1024, 768}},       // 4:3 at 1.6
-      {641, 480, {0, 0, 640, 480}},         // one spare column stays black, on the right
-      {300, 200, {17, 0, 266, 200}},        // smaller than the picture
+      {640, 480, {0, 0, 640, 480}},        // 1:1
+      {1280, 960, {0, 0, 1280, 960}},      // exactly 2x
+      {1440, 960, {80, 0, 1280, 960}},     // wider: borders left and right
+      {1920, 1080, {240, 0, 1440, 1080}},  // 16:9 desktop, scale 2.25
+      {1280, 1024, {0, 32, 1280, 960}},    // 5:4: borders above and below
+      {1024, 768, {0, 0, 1024, 768}},      // 4:3 at 1.6
+      {641, 480, {0, 0, 640, 480}},        // one spare column stays black, on the right
+      {300, 200, {17, 0, 266, 200}},       // smaller than the picture
       {0, 0, {0, 0, 0, 0}},
   };
   for (const FitCase& c : cases) {

@@ -1,7 +1,5 @@
 // The speaker's tone generator on its own: the pitch the divisor gives, a moderate level, fades
 // instead of clicks, and exact silence after a tone.
-#include "platform/sdl/audio.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "platform/sdl/audio.h"
 
 namespace loftan::sdl {
 namespace {

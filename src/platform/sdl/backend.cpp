@@ -56,14 +56,9 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
   const KeyResult result = KeyDown(key.keysym.sym, key.keysym.mod);
   drop_next_text = result.action != KeyAction::kNone;
   switch (result.action) {
-    case KeyAction::kNone:
-      break;
-    case KeyAction::kCodes:
-      PushCodes(result);
-      break;
-    case KeyAction::kBreak:
-      crt::NoteBreak();
-      break;
+    case KeyAction::kNone: break;
+    case KeyAction::kCodes: PushCodes(result); break;
+    case KeyAction::kBreak: crt::NoteBreak(); break;
     case KeyAction::kToggleWindow:
       if (key.repeat == 0) ToggleFullScreen();
       break;
@@ -71,19 +66,15 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void OnWindowEvent(const SDL_WindowEvent& window) {
+  if (window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested();
   switch (window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      CloseRequested();
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_RESTORED:
-      NeedsRedraw();
-      break;
-    default:
-      break;
+    case SDL_WINDOWEVENT_RESTORED: NeedsRedraw(); break;
+    default: break;
   }
 }
 
@@ -105,18 +96,11 @@ void WaitUntil(Clock::time_point until) {
 }  // namespace
 
 void HandleEvent(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) CloseRequested();
   switch (event.type) {
-    case SDL_QUIT:
-      CloseRequested();
-    case SDL_WINDOWEVENT:
-      OnWindowEvent(event.window);
-      break;
-    case SDL_KEYDOWN:
-      OnKeyDown(event.key);
-      break;
-    case SDL_KEYUP:
-      drop_next_text = false;
-      break;
+    case SDL_WINDOWEVENT: OnWindowEvent(event.window); break;
+    case SDL_KEYDOWN: OnKeyDown(event.key); break;
+    case SDL_KEYUP: drop_next_text = false; break;
     case SDL_TEXTINPUT:
       if (drop_next_text) {
         drop_next_text = false;
@@ -125,11 +109,8 @@ void HandleEvent(const SDL_Event& event) {
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      NeedsRedraw();
-      break;
-    default:
-      break;
+    case SDL_RENDER_DEVICE_RESET: NeedsRedraw(); break;
+    default: break;
   }
 }
 

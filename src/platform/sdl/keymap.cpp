@@ -29,6 +29,7 @@ struct KeyRow {
 
 // PC keyboard codes as the BIOS keyboard service reports them (scan codes of the extended keys,
 // control codes of Ctrl+letter). Alt takes precedence over Ctrl, Ctrl over Shift.
+// clang-format off
 constexpr KeyRow kKeyTable[] = {
     //  key               plain     shift     ctrl       alt
     {SDLK_RETURN,       C(13),    C(13),    C(10),     kWindowKey},
@@ -82,17 +83,20 @@ constexpr KeyRow kKeyTable[] = {
     {SDLK_7, kNo, kNo, kNo, X(126)}, {SDLK_8, kNo, kNo, kNo, X(127)},
     {SDLK_9, kNo, kNo, kNo, X(128)}, {SDLK_0, kNo, kNo, kNo, X(129)},
 };
+// clang-format on
 
 // With Num Lock off the keypad is a second set of cursor keys.
 struct KeypadRow {
   SDL_Keycode keypad, cursor;
 };
+// clang-format off
 constexpr KeypadRow kKeypadCursorKeys[] = {
     {SDLK_KP_8, SDLK_UP},   {SDLK_KP_2, SDLK_DOWN},   {SDLK_KP_4, SDLK_LEFT},
     {SDLK_KP_6, SDLK_RIGHT}, {SDLK_KP_7, SDLK_HOME},  {SDLK_KP_1, SDLK_END},
     {SDLK_KP_9, SDLK_PAGEUP}, {SDLK_KP_3, SDLK_PAGEDOWN}, {SDLK_KP_0, SDLK_INSERT},
     {SDLK_KP_PERIOD, SDLK_DELETE},
 };
+// clang-format on
 
 // Right Alt is AltGr on most layouts (the Serbian Latin one types \ @ [ ] { } with it), so only
 // left Alt makes Alt+key codes, and Ctrl with right Alt held is left to text input.
@@ -100,6 +104,7 @@ constexpr std::uint16_t kAltMods = KMOD_LALT;
 constexpr std::uint16_t kAltGrMods = KMOD_RALT | KMOD_MODE;
 
 // Code page 437 bytes 128 to 255, as Unicode.
+// clang-format off
 constexpr std::array<char16_t, 128> kCp437High = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 128
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 136
@@ -118,6 +123,7 @@ constexpr std::array<char16_t, 128> kCp437High = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 240
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248
 };
+// clang-format on
 constexpr char32_t kFirstPrintable = 0x20;
 constexpr char32_t kLastPrintable = 0x7E;
 constexpr char32_t kHouse = 0x2302;  // the glyph of byte 127
@@ -158,16 +164,13 @@ KeyResult KeyDown(SDL_Keycode key, std::uint16_t mod) {
     code = row->alt;
   }
   switch (code.kind) {
-    case Code::Kind::kNone:
-      return {};
+    case Code::Kind::kNone: return {};
     case Code::Kind::kChar:
       return {.action = KeyAction::kCodes, .count = 1, .bytes = {code.value, 0}};
     case Code::Kind::kExtended:
       return {.action = KeyAction::kCodes, .count = 2, .bytes = {0, code.value}};
-    case Code::Kind::kBreak:
-      return {.action = KeyAction::kBreak};
-    case Code::Kind::kPlatform:
-      return {.action = KeyAction::kToggleWindow};
+    case Code::Kind::kBreak: return {.action = KeyAction::kBreak};
+    case Code::Kind::kPlatform: return {.action = KeyAction::kToggleWindow};
   }
   return {};
 }

@@ -19,7 +19,7 @@ enum class KeyAction {
 
 struct KeyResult {
   KeyAction action = KeyAction::kNone;
-  std::uint8_t count = 0;       // 1 for a character code, 2 for an extended key (0, scan code)
+  std::uint8_t count = 0;  // 1 for a character code, 2 for an extended key (0, scan code)
   std::uint8_t bytes[2] = {};
 };
 

@@ -46,7 +46,7 @@ struct WindowState {
   std::array<std::uint32_t, kPaletteEntries> pixel{};  // palette index -> framebuffer pixel
   std::array<int, kMaxShownWidth> column{};            // shown column -> picture column
   std::array<std::uint32_t, kMaxShownWidth> row_buffer{};
-  std::array<std::uint8_t, kPictureBytes> shown{};     // the picture the window shows
+  std::array<std::uint8_t, kPictureBytes> shown{};  // the picture the window shows
 };
 WindowState state;
 
@@ -103,7 +103,8 @@ SDL_Rect DrawRows(SDL_Surface& surface, int first, int last) {
   auto* base = static_cast<std::uint8_t*>(surface.pixels);
   for (int dy = top; dy < bottom; ++dy) {
     const std::uint8_t* source =
-        picture + static_cast<std::size_t>(PicturePixel(dy, rect.h, graph::kHeight)) * graph::kWidth;
+        picture +
+        static_cast<std::size_t>(PicturePixel(dy, rect.h, graph::kHeight)) * graph::kWidth;
     std::uint8_t* out = base + static_cast<std::size_t>(rect.y + dy) * surface.pitch +
                         static_cast<std::size_t>(rect.x) * surface.format->BytesPerPixel;
     std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(out) : state.row_buffer.data();
