@@ -51,8 +51,10 @@ constexpr auto kPollPause = milliseconds(50);
 // The headless reference waits at its last prompt this long (virtual time), so its trace holds
 // the cursor's blinking.
 constexpr const char* kBlinkWhile = "wait 60000\n";
-// A flight at 1000 m/s and 45 degrees: 210 steps of 25 ms.
-constexpr auto kLongFlight = milliseconds(210 * 25);
+// A flight of 201 steps of 25 ms that ends with the landing tone.
+constexpr const char* kLongLandingKeys = "2 5 0 Return 7 0";
+constexpr const char* kLongLandingTyped = "250\\r70";
+constexpr double kLandingHz = 500.0;
 constexpr int kClearedPixels = 1000;  // far more than a cursor: the work area was cleared
 
 bool OnPath(const std::string& program) {
@@ -342,6 +344,14 @@ std::vector<Tone> TonesIn(const std::vector<std::int16_t>& samples, int rate) {
   return tones;
 }
 
+// The tones in what SDL's disk audio driver wrote: our own stream, signed 16-bit mono.
+std::vector<Tone> RecordedTones(const std::string& path) {
+  const std::string bytes = ReadText(path);
+  std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+  return TonesIn(samples, sdl::kSampleRate);
+}
+
 // A fresh folder for a run, named after the running test, beside the other tests' runs.
 std::string MakeFolder() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -485,13 +495,16 @@ TEST_F(RealWindow, TypedShotShowsTheHeadlessPictureAndEscapeEnds) {
 
 TEST_F(RealWindow, ClosingTheWindowDuringAFlightEndsAtOnce) {
   Reference angle_prompt;
-  ASSERT_NO_FATAL_FAILURE(LoadReference("1000\\r45", &angle_prompt));
-  ASSERT_NO_FATAL_FAILURE(StartLoftan(angle_prompt));
-  Keys("1 0 0 0 Return 4 5");
+  ASSERT_NO_FATAL_FAILURE(LoadReference(kLongLandingTyped, &angle_prompt));
+  const std::string audio = angle_prompt.run.folder + "/audio.raw";
+  Environment env;
+  env.Set("SDL_AUDIODRIVER", "disk").Set("SDL_DISKAUDIOFILE", audio);
+  ASSERT_NO_FATAL_FAILURE(StartLoftan(angle_prompt, env));
+  Keys(kLongLandingKeys);
   ASSERT_TRUE(Shows(angle_prompt, "real-window-angle-prompt", "root"));
-  const Clock::time_point enter = Clock::now();
   Keys("Return");
   // The flight has begun once the work area is cleared.
+  const Clock::time_point enter = Clock::now();
   bool flying = false;
   std::string error;
   while (!flying && Clock::now() < enter + kPictureLimit && loftan_.Running()) {
@@ -503,9 +516,11 @@ TEST_F(RealWindow, ClosingTheWindowDuringAFlightEndsAtOnce) {
   ASSERT_TRUE(flying) << "the flight did not start; " << error << " " << Console();
   ASSERT_TRUE(RequestClose(x_.display(), window_));
   EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus);
-  // Ended before the flight could have: it did not wait for the flight to end.
-  EXPECT_LT(Clock::now() - enter, kLongFlight);
   EXPECT_EQ(Console(), "");
+  // It ended at once, not after the flight: the landing tone never sounded.
+  for (const Tone& tone : RecordedTones(audio)) {
+    EXPECT_GT(std::abs(tone.hz - kLandingHz), kLandingHz * 0.1) << tone.hz << " Hz recorded";
+  }
 }
 
 TEST_F(RealWindow, SoundsThePromptAndLandingTones) {
@@ -527,18 +542,15 @@ TEST_F(RealWindow, SoundsThePromptAndLandingTones) {
   ASSERT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus);
   EXPECT_EQ(Console(), "");  // the disk driver's own messages stay off the console
 
-  const std::string bytes = ReadText(audio);
-  std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
-  const std::vector<Tone> tones = TonesIn(samples, sdl::kSampleRate);
+  const std::vector<Tone> tones = RecordedTones(audio);
   // Velocity prompt, angle prompt, landing; the next prompt's tone may be cut by Escape.
-  ASSERT_GE(tones.size(), 3u) << bytes.size() << " bytes recorded";
+  ASSERT_GE(tones.size(), 3u);
   struct Expected {
     const char* what;
     double hz;
   };
   const Expected expected[] = {
-      {"velocity prompt", 200.0}, {"angle prompt", 200.0}, {"landing", 500.0}};
+      {"velocity prompt", 200.0}, {"angle prompt", 200.0}, {"landing", kLandingHz}};
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(expected[i].what);
     EXPECT_NEAR(tones[i].hz, expected[i].hz, expected[i].hz * 0.01);
