@@ -156,6 +156,10 @@ class Child {
     return WEXITSTATUS(*status_);
   }
 
+  void Signal(int signal_number) {
+    if (pid_ >= 0) kill(pid_, signal_number);
+  }
+
   void Kill(int signal_number = SIGKILL) {
     if (pid_ < 0) return;
     kill(pid_, signal_number);
@@ -484,9 +488,11 @@ class RealWindow : public ::testing::Test {
 
 TEST_F(RealWindow, TypedShotShowsTheHeadlessPictureAndEscapeEnds) {
   Reference after_flight;
-  ASSERT_NO_FATAL_FAILURE(LoadReference("50\\r45\\r", &after_flight));
+  ASSERT_NO_FATAL_FAILURE(LoadReference("50\\r45\\r7", &after_flight));
   ASSERT_NO_FATAL_FAILURE(StartLoftan(after_flight));
-  Keys("5 0 Return 4 5 Return");  // typed ahead, as a quick person does
+  // Typed ahead, as a quick person does; the 7 comes during the flight and waits for the next
+  // entry, where it is echoed.
+  Keys("5 0 Return 4 5 Return 7");
   EXPECT_TRUE(Shows(after_flight, "real-window-after-flight", "root"));
   Keys("Escape");
   EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus);
@@ -557,6 +563,34 @@ TEST_F(RealWindow, SoundsThePromptAndLandingTones) {
     EXPECT_NEAR(tones[i].ms, 100.0, 25.0);
   }
 }
+
+// Ctrl-Break, from the keyboard or as the terminal's interrupt: "^C" on the console, status 255.
+struct BreakCase {
+  const char* name;
+  bool by_signal;
+};
+
+class RealWindowBreak : public RealWindow, public ::testing::WithParamInterface<BreakCase> {};
+
+TEST_P(RealWindowBreak, EndsWithCaretCAndStatus255) {
+  constexpr int kBreakStatus = 255;
+  Reference prompt;
+  ASSERT_NO_FATAL_FAILURE(LoadReference("", &prompt));
+  ASSERT_NO_FATAL_FAILURE(StartLoftan(prompt));
+  ASSERT_TRUE(Blinks(prompt));
+  if (GetParam().by_signal) {
+    loftan_.Signal(SIGINT);
+  } else {
+    Keys("ctrl+Pause");
+  }
+  EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kBreakStatus);
+  EXPECT_EQ(Console(), "^C\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RealWindowBreak,
+                         ::testing::Values(BreakCase{"CtrlPause", false},
+                                           BreakCase{"InterruptSignal", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A screen of another shape: full screen is the largest 4:3 fit with black borders, and
 // Alt+Enter opens a window at the largest integer scale and comes back.
