@@ -51,7 +51,8 @@ constexpr auto kPollPause = milliseconds(50);
 // The headless reference waits at its last prompt this long (virtual time), so its trace holds
 // the cursor's blinking.
 constexpr const char* kBlinkWhile = "wait 60000\n";
-// A flight of 201 steps of 25 ms that ends with the landing tone.
+// A flight of 201 steps of 25 ms that ends with the landing tone, as xdotool key names and in
+// the runner's escapes (the angle prompt, before its Enter).
 constexpr const char* kLongLandingKeys = "2 5 0 Return 7 0";
 constexpr const char* kLongLandingTyped = "250\\r70";
 constexpr double kLandingHz = 500.0;
