@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev)
-test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
   xvfb xdotool imagemagick)
 
 case "${1:-run}" in
