@@ -30,6 +30,7 @@ using backend::TraceKind;
 using headless::Arrival;
 using headless::Script;
 using headless::Snap;
+using test::ReadFile;
 
 constexpr int kUsageStatus = 2;
 constexpr int kBreakStatus = 255;
@@ -37,13 +38,6 @@ constexpr int kEscapeStatus = 1;
 
 Arrival Key(std::uint64_t time_ms, std::uint8_t code) { return {.time_ms = time_ms, .code = code}; }
 Arrival Break(std::uint64_t time_ms) { return {.time_ms = time_ms, .is_break = true}; }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -501,7 +495,7 @@ class HeadlessClock : public ::testing::Test {
   }
 
   // The trace the (child) process left behind.
-  std::vector<std::string> TraceLines() const { return Lines(ReadText(trace_path_)); }
+  std::vector<std::string> TraceLines() const { return Lines(ReadFile(trace_path_)); }
 
   std::string folder_;
   std::string trace_path_;

@@ -68,13 +68,6 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 // The environment of the current process with some variables set and some removed.
 class Environment {
  public:
@@ -351,7 +344,7 @@ std::vector<Tone> TonesIn(const std::vector<std::int16_t>& samples, int rate) {
 
 // The tones in what SDL's disk audio driver wrote: our own stream, signed 16-bit mono.
 std::vector<Tone> RecordedTones(const std::string& path) {
-  const std::string bytes = ReadText(path);
+  const std::string bytes = ReadFile(path);
   std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
   std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
   return TonesIn(samples, sdl::kSampleRate);
@@ -479,7 +472,7 @@ class RealWindow : public ::testing::Test {
     return ::testing::AssertionFailure() << "no blinking cursor seen; " << error << Console();
   }
 
-  std::string Console() { return ReadText(folder_ + "/loftan-stderr.txt"); }
+  std::string Console() { return ReadFile(folder_ + "/loftan-stderr.txt"); }
 
   XServer x_;
   Child loftan_;
@@ -638,7 +631,7 @@ TEST(NoDisplay, GivesTheGraphicsMessageAndStatusOne) {
       loftan.Start({LOFTAN_SDL_EXE}, env, folder, folder + "/out.txt", folder + "/err.txt"));
   EXPECT_EQ(loftan.WaitForExit(kExitLimit), kEscapeStatus);
   // The message alone: SDL's probing for a display prints nothing.
-  EXPECT_EQ(ReadText(folder + "/err.txt"), kGraphicsFailure);
+  EXPECT_EQ(ReadFile(folder + "/err.txt"), kGraphicsFailure);
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ struct RunResult {
 
 RunResult RunHeadless(const RunOptions& options);
 
+// The whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // Trace lines without their leading time, e.g. "circle 40 400 15 14".
 std::vector<std::string> WithoutTimes(const std::vector<std::string>& trace);
 // Only the lines whose event name (after the time) is one of names.
