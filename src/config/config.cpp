@@ -3,14 +3,9 @@
 // outcome into the configuration error or the run-time read error.
 #include "config/config.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "main/globals.h"
 #include "platform/crt.h"
+#include "platform/file.h"
 #include "platform/runtime.h"
 #include "util/mycrt.h"
 
@@ -64,20 +59,12 @@ myfile::~myfile() { Close(); }
 
 bool myfile::Open(const char* name) {
   Close();
-  // Non-blocking so that a FIFO of that name cannot hang the open; it is refused below anyway.
-  const int fd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-  // Root opens any file for writing, so a file without write bits would pass for root alone;
-  // the bits themselves say read-only. A directory, FIFO or device is not a configuration file.
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0) {
-    ::close(fd);
-    return false;
-  }
+  std::int64_t size = 0;
+  const int fd = file::OpenExisting(name, &size);
+  if (fd == file::kNoFile) return false;
   fd_ = fd;
   bytes_ = nullptr;
-  size_ = static_cast<std::int64_t>(info.st_size);
+  size_ = size;
   position_ = 0;
   failed_site_ = ReadSite::kNone;
   buffer_length_ = 0;
@@ -86,20 +73,16 @@ bool myfile::Open(const char* name) {
 }
 
 void myfile::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) file::Close(fd_);
   fd_ = -1;
 }
 
 bool myfile::Refill() {
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer_, kBufferSize);
-    if (got > 0) {
-      buffer_length_ = static_cast<int>(got);
-      buffer_next_ = 0;
-      return true;
-    }
-    if (got == 0 || errno != EINTR) return false;
-  }
+  const int got = file::Read(fd_, buffer_, kBufferSize);
+  if (got <= 0) return false;
+  buffer_length_ = got;
+  buffer_next_ = 0;
+  return true;
 }
 
 bool myfile::Read(char& c, ReadSite site) {

@@ -1,8 +1,6 @@
-// PNG reading and writing for tests through libpng's simplified API, and the exact golden
-// comparison: decoded pixels, never PNG bytes, zero tolerance.
+// PNG reading and writing for tests in palette indices, and the exact golden comparison:
+// decoded pixels, never PNG bytes, zero tolerance.
 #include "image.h"
-
-#include <png.h>
 
 #include <array>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "platform/graph.h"
+#include "png_codec.h"
 
 namespace loftan::test {
 namespace {
@@ -36,17 +35,7 @@ std::uint32_t PaletteColour(std::uint8_t index) { return graph::PaletteRgb(index
 
 bool WriteRgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
               std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
-    *error = "cannot write " + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  return true;
+  return WritePngRgb(path, width, height, rgb, error);
 }
 
 bool Inside(const Rect& rect, int x, int y) {
@@ -81,25 +70,16 @@ std::string WriteCandidates(const std::string& name, const Picture& actual,
 }  // namespace
 
 bool ReadPng(const std::string& path, Picture* out, std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-    *error = "cannot read " + path + ": " + image.message;
-    return false;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-    *error = "cannot decode " + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  if (!ReadPngRgb(path, &width, &height, &rgb, error)) return false;
 
   std::array<std::uint32_t, kPaletteSize> palette{};
   for (int i = 0; i < kPaletteSize; ++i) palette[i] = PaletteColour(static_cast<std::uint8_t>(i));
   Picture picture;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
+  picture.width = width;
+  picture.height = height;
   picture.index.resize(static_cast<std::size_t>(picture.width) * picture.height);
   for (std::size_t i = 0; i < picture.index.size(); ++i) {
     const std::uint32_t colour = Rgb(&rgb[i * kChannels]);

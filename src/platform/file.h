@@ -1,0 +1,26 @@
+// The platform layer's file access: the one file the program reads (loftan.ini), opened the way
+// each system needs, and the standard streams made byte-exact. The build links the
+// implementation for the system it targets (file_posix.cpp or file_windows.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace loftan::file {
+
+inline constexpr int kNoFile = -1;
+
+// Opens an existing file for reading and writing (it is never written), in binary mode (no
+// line-end translation), not inherited by programs the process starts, and without blocking on
+// a FIFO. kNoFile when that fails, when name is not a regular file, or when the file has no
+// write permission at all (read-only even for a user who could override it); otherwise the
+// handle, with the file's size in *size.
+int OpenExisting(const char* name, std::int64_t* size);
+// Reads up to count bytes into buffer: the number read, 0 at the end of the file, -1 on an error.
+int Read(int handle, char* buffer, int count);
+void Close(int handle);
+
+// Standard input, output and error pass bytes unchanged (Windows' C runtime would turn LF into
+// CR LF on output and CR LF into LF on input).
+void UseBinaryStandardStreams();
+
+}  // namespace loftan::file

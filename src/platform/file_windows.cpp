@@ -1,0 +1,39 @@
+// File access on Windows through the C runtime's low-level I/O: binary mode, so CR LF reaches
+// the reader as two bytes, and no inheritance, so a started program never holds the file.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "platform/file.h"
+
+namespace loftan::file {
+
+int OpenExisting(const char* name, std::int64_t* size) {
+  // A read-only file (the read-only attribute) already fails to open for writing here.
+  const int fd = ::_open(name, _O_RDWR | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return kNoFile;
+  struct _stat64 info {};
+  if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG ||
+      (info.st_mode & _S_IWRITE) == 0) {
+    ::_close(fd);
+    return kNoFile;
+  }
+  *size = static_cast<std::int64_t>(info.st_size);
+  return fd;
+}
+
+int Read(int handle, char* buffer, int count) {
+  return ::_read(handle, buffer, static_cast<unsigned>(count));
+}
+
+void Close(int handle) { ::_close(handle); }
+
+void UseBinaryStandardStreams() {
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace loftan::file
