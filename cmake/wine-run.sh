@@ -1,26 +1,44 @@
 #!/usr/bin/env bash
 # Runs a Windows executable under Wine for CTest: wine-run.sh PREFIX PROGRAM.exe ARGS...
-# The prefix is made once (wineboot -i, about 5 s), under a lock, since CTest starts tests in
-# parallel. No Wine messages: test output is the program's own.
+# The prefix is the build's own (never ~/.wine), made once with wineboot -i (about 5 s). Wine's
+# own background processes (services, devices) are started here with no terminal or pipe of
+# ours: started by a test they would hold its output pipes open, and CTest would wait seconds
+# for each test. wine-run.sh --stop PREFIX ends them.
 set -euo pipefail
-prefix=$1
+
+if [ "${1:-}" = "--stop" ]; then
+  stopping=1
+  shift
+fi
+prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
-# No window for the prefix's first start, and no Mono or Gecko installer prompts.
+# No Mono or Gecko installer prompts.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# The server outlives the last test by this long, so a suite does not boot Wine per test.
+persist_seconds=20
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || { echo "wine-run.sh: wine64 is not installed (scripts/deps.sh windows)" >&2; exit 127; }
+wineserver=$(dirname "$(readlink -f "$wine")")/wineserver
 
-if [ ! -f "$prefix/system.reg" ]; then
-  mkdir -p "$(dirname "$prefix")"
-  (
-    flock 9
-    if [ ! -f "$prefix/system.reg" ]; then
-      "$wine" wineboot -i >/dev/null 2>&1 || true
-      [ -f "$prefix/system.reg" ] || { echo "wine-run.sh: wineboot -i made no prefix in $prefix" >&2; exit 1; }
-    fi
-  ) 9>"$prefix.lock"
+if [ -n "${stopping:-}" ]; then
+  [ -d "$prefix" ] && "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+  exit 0
 fi
+
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+    [ -f "$prefix/system.reg" ] || { echo "wine-run.sh: wineboot -i made no prefix in $prefix" >&2; exit 1; }
+  fi
+  # Status 0: no server was running and one has just started; boot the session on /dev/null.
+  # What stays running must not hold the lock (9>&-).
+  if "$wineserver" -p"$persist_seconds" </dev/null >/dev/null 2>&1 9>&-; then
+    "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$prefix.lock"
 exec "$wine" "$@"

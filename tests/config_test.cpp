@@ -4,19 +4,22 @@
 #include "config/config.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "main/globals.h"
+#include "child_process.h"
 #include "run_headless.h"
 
 namespace loftan {
@@ -37,15 +40,15 @@ constexpr auto kReadError = ConfigResult::kReadError;
 // A fresh folder, removed with everything in it at the end of the test.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "loftan-config-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr) std::abort();
-    path_ = made;
-  }
+  // A death test's child gets its parent's folder again: the file it reads is the one made.
+  TempFolder() : path_(test::TestFolder("config")) {}
   ~TempFolder() {
     std::error_code ignored;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    // Windows deletes no read-only file.
+    for (const auto& entry : fs::directory_iterator(path_, ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    }
     fs::remove_all(path_, ignored);
   }
   const fs::path& path() const { return path_; }
@@ -186,7 +189,7 @@ TEST(ConfigReader, FormatFromMemoryAndFromFiles) {
     {
       const fs::path file = folder.Write("loftan.ini", row.bytes);
       myfile f;
-      ASSERT_TRUE(f.Open(file.c_str()));
+      ASSERT_TRUE(f.Open(file.string().c_str()));
       ExpectOutcome(row, ReadConfig(f));
     }
   }
@@ -243,6 +246,34 @@ TEST(ConfigReader, RoutinesReadWhatTheyPromise) {
   }
 }
 
+// Rows that need what Windows lacks are skipped there, saying why.
+constexpr const char* kNoFifos = "Windows has no FIFOs";
+constexpr const char* kNoSymlinks =
+    "symbolic links need a privilege on Windows (administrator or developer mode)";
+
+void MakeFifo(const fs::path& path) {
+#ifdef _WIN32
+  FAIL() << "no FIFO at " << path.string() << ": " << kNoFifos;
+#else
+  ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+#endif
+}
+
+// Whether this row runs here; on Windows a row that needs FIFOs or symbolic links says why not.
+bool RunsHere(const char* name, const char* skip_on_windows) {
+#ifdef _WIN32
+  if (skip_on_windows != nullptr) {
+    // Not gtest's "[  SKIPPED ]" mark: CTest would take the whole test for skipped.
+    std::cout << "row '" << name << "' not run on Windows: " << skip_on_windows << "\n";
+    return false;
+  }
+#else
+  (void)name;
+  (void)skip_on_windows;
+#endif
+  return true;
+}
+
 // What is at the name loftan.ini decides whether it opens at all.
 TEST(ConfigOpen, OnlyAWritableRegularFileOpens) {
   constexpr std::string_view kGood = "CURSOR = H\r\nSOUND = Y\r\n";
@@ -250,6 +281,7 @@ TEST(ConfigOpen, OnlyAWritableRegularFileOpens) {
     const char* name;
     std::function<void(const TempFolder&)> make;
     bool opens;
+    const char* skip_on_windows = nullptr;
   };
   const std::vector<OpenCase> cases = {
       {"writable file", [&](const TempFolder& t) { t.Write("loftan.ini", kGood); }, true},
@@ -268,25 +300,25 @@ TEST(ConfigOpen, OnlyAWritableRegularFileOpens) {
          fs::permissions(t.Write("loftan.ini", kGood), fs::perms::owner_read);
        },
        false},
-      {"a FIFO (must not hang)",
-       [](const TempFolder& t) { ASSERT_EQ(::mkfifo((t.path() / "loftan.ini").c_str(), 0666), 0); },
-       false},
+      {"a FIFO (must not hang)", [](const TempFolder& t) { MakeFifo(t.path() / "loftan.ini"); },
+       false, kNoFifos},
       {"a link to a writable file",
        [&](const TempFolder& t) {
          t.Write("real.ini", kGood);
          fs::create_symlink("real.ini", t.path() / "loftan.ini");
        },
-       true},
+       true, kNoSymlinks},
       {"a dangling link",
        [](const TempFolder& t) { fs::create_symlink("nowhere.ini", t.path() / "loftan.ini"); },
-       false},
+       false, kNoSymlinks},
   };
   for (const OpenCase& row : cases) {
     SCOPED_TRACE(row.name);
+    if (!RunsHere(row.name, row.skip_on_windows)) continue;
     const TempFolder folder;
     row.make(folder);
     myfile f;
-    const bool opened = f.Open((folder.path() / "loftan.ini").c_str());
+    const bool opened = f.Open((folder.path() / "loftan.ini").string().c_str());
     EXPECT_EQ(opened, row.opens);
     if (opened) {
       EXPECT_EQ(ReadConfig(f).result, kAccepted);
@@ -333,7 +365,9 @@ TEST(InitConfigDeathTest, FaultsEndTheProgramWithTheirLineAndStatus) {
     const std::string dir = folder.path().string();
     EXPECT_EXIT(
         {
-          if (::chdir(dir.c_str()) != 0) std::_Exit(3);
+          std::error_code failed;
+          fs::current_path(dir, failed);
+          if (failed) std::_Exit(3);
           InitConfig();
           std::_Exit(4);
         },

@@ -1,7 +1,6 @@
 // The headless runner itself: the key script and its escapes, the trace lines, the PNG
 // encoder, the virtual clock driven through the console module, and the executable's usage.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "image.h"
+#include "png_codec.h"
+#include "child_process.h"
 #include "platform/backend.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
@@ -48,12 +49,11 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Any PNG as 0xRRGGBB values, row-major; empty when it cannot be read.
 std::vector<std::uint32_t> ReadRgb(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) return {};
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!test::ReadPngRgb(path, &width, &height, &bytes, &error)) return {};
   std::vector<std::uint32_t> rgb;
   for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
     rgb.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
@@ -346,14 +346,33 @@ TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
   std::string error;
   ASSERT_TRUE(headless::EncodeScreenPng(pixels.data(), &png, &error)) << error;
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0) << image.message;
-  EXPECT_EQ(image.width, 640u);
-  EXPECT_EQ(image.height, 480u);
-  EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
+  const std::string dir = std::string(LOFTAN_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/headless-png-roundtrip.png";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  // The header: width and height, then bit depth and colour type.
+  ASSERT_GT(png.size(), 26u);
+  const auto big_endian = [&](std::size_t at) {
+    return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
+           std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+  };
+  EXPECT_EQ(big_endian(16), 640u);
+  EXPECT_EQ(big_endian(20), 480u);
+#ifdef _WIN32
+  constexpr int kBitDepth = 4, kColourType = 3;  // 16-colour indexed
+#else
+  constexpr int kBitDepth = 8, kColourType = 2;  // 8-bit RGB
+#endif
+  EXPECT_EQ(png[24], kBitDepth);
+  EXPECT_EQ(png[25], kColourType);
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  ASSERT_TRUE(test::ReadPngRgb(path, &width, &height, &rgb, &error)) << error;
+  ASSERT_EQ(rgb.size(), std::size_t{640} * 480 * 3);
 
   // The default 16-colour palette.
   const std::uint32_t kExpected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -365,13 +384,6 @@ TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
     EXPECT_EQ(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2], kExpected[x]);
   }
 
-  const std::string dir = std::string(LOFTAN_OUTPUT_DIR);
-  std::filesystem::create_directories(dir);
-  const std::string path = dir + "/headless-png-roundtrip.png";
-  {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
   test::Picture picture;
   ASSERT_TRUE(test::ReadPng(path, &picture, &error)) << error;
   EXPECT_TRUE(picture.index == pixels);
@@ -469,10 +481,8 @@ TEST_F(GoldenCompare, SizeMismatchFails) {
 class HeadlessClock : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = LOFTAN_OUTPUT_DIR "/headless-XXXXXX";
-    std::filesystem::create_directories(LOFTAN_OUTPUT_DIR);
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    // The same folder in a death test's child, which writes the trace read here.
+    folder_ = test::TestFolder("headless");
     trace_path_ = folder_ + "/trace.txt";
     crt::ResetForTest();
     graph::ResetForTest();

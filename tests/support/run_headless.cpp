@@ -2,32 +2,21 @@
 // files, and a time limit so a runaway program fails its test instead of hanging the suite.
 #include "run_headless.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-extern char** environ;
+#include "child_process.h"
 
 namespace loftan::test {
 namespace {
 
 // Far beyond any scripted run (they take milliseconds), short enough not to stall CI.
 constexpr auto kRunTimeout = std::chrono::seconds(20);
-constexpr auto kFirstPoll = std::chrono::microseconds(200);
-constexpr auto kLongestPoll = std::chrono::milliseconds(10);
-constexpr int kSignalStatusBase = 128;  // as shells report a death by signal
 
 constexpr const char* kTraceName = "trace.txt";
 constexpr const char* kKeysName = "keys.txt";
@@ -39,7 +28,7 @@ std::string OutputRoot() {
 #ifdef LOFTAN_OUTPUT_DIR
   return LOFTAN_OUTPUT_DIR;
 #else
-  return "/tmp";
+  return std::filesystem::temp_directory_path().string();
 #endif
 }
 
@@ -56,13 +45,13 @@ std::string MakeRunFolder() {
   std::error_code ignored;
   std::string parent = OutputRoot() + "/runs";
   std::filesystem::create_directories(parent, ignored);
-  if (!std::filesystem::is_directory(parent)) parent = "/tmp";
-  std::string pattern = parent + "/" + TestLabel() + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "cannot make a run folder from " << pattern << ": " << std::strerror(errno);
-    return {};
+  if (!std::filesystem::is_directory(parent)) {
+    parent = std::filesystem::temp_directory_path().string();
   }
-  return pattern;
+  std::string error;
+  std::string folder = MakeUniqueFolder(parent, TestLabel(), &error);
+  if (folder.empty()) ADD_FAILURE() << "cannot make a run folder: " << error;
+  return folder;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -93,30 +82,6 @@ bool Contains(const std::vector<std::string>& args, const std::string& option) {
   return std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
     return arg == option || arg.starts_with(option + "=");
   });
-}
-
-// Waits for the child within kRunTimeout; kills it past that. Returns the wait status.
-bool WaitWithTimeout(pid_t child, int* wait_status) {
-  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-  using Micros = std::chrono::microseconds;
-  Micros pause = kFirstPoll;
-  for (;;) {
-    const pid_t done = waitpid(child, wait_status, WNOHANG);
-    if (done == child) return true;
-    if (done < 0 && errno != EINTR) {
-      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-      return false;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, wait_status, 0);
-      ADD_FAILURE() << "loftan-headless ran longer than " << kRunTimeout.count()
-                    << " s and was killed";
-      return false;
-    }
-    std::this_thread::sleep_for(pause);
-    pause = std::min<Micros>(pause * 2, kLongestPoll);
-  }
 }
 
 }  // namespace
@@ -151,34 +116,15 @@ RunResult RunHeadless(const RunOptions& options) {
   if (options.no_graphics) args.emplace_back("--no-graphics");
   args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
 
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // Relative to the run folder: the chdir comes first.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, kStdoutName,
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, kStderrName,
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = 0;
-  const int spawn_error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawn_error != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawn_error);
-    return result;
-  }
-
-  int wait_status = 0;
-  if (WaitWithTimeout(child, &wait_status)) {
-    if (WIFEXITED(wait_status)) {
-      result.status = WEXITSTATUS(wait_status);
-    } else if (WIFSIGNALED(wait_status)) {
-      result.status = kSignalStatusBase + WTERMSIG(wait_status);
-    }
+  std::string error;
+  const std::optional<int> status =
+      RunProcess({.args = args, .folder = folder, .stdout_path = kStdoutName,
+                  .stderr_path = kStderrName},
+                 kRunTimeout, &error);
+  if (status) {
+    result.status = *status;
+  } else {
+    ADD_FAILURE() << error;
   }
   result.out = ReadFile(folder + "/" + kStdoutName);
   result.console = ReadFile(folder + "/" + kStderrName);

@@ -1,0 +1,156 @@
+// Child processes through CreateProcess, with the standard handles given explicitly, waited
+// for with a time limit; folders through std::filesystem (Windows has no mkdtemp).
+#include <windows.h>
+
+#include <filesystem>
+#include <random>
+
+#include "child_process.h"
+
+namespace loftan::test {
+namespace {
+
+constexpr UINT kKilledExitCode = 1;
+constexpr int kUniqueTries = 100;
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string LastError() {
+  const DWORD code = GetLastError();
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return message;
+}
+
+// One argument as the C runtime's command-line parser reads it back: quoted, with the
+// backslashes before a quote (and before the closing quote) doubled.
+void AppendQuoted(const std::wstring& arg, std::wstring* line) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    *line += arg;
+    return;
+  }
+  *line += L'"';
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') backslashes = backslashes * 2 + 1;
+    line->append(backslashes, L'\\');
+    backslashes = 0;
+    *line += c;
+  }
+  line->append(backslashes * 2, L'\\');
+  *line += L'"';
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE OpenInherited(const std::wstring& path, bool for_writing) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(path.c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                     for_writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::wstring InFolder(const std::string& folder, const std::string& path) {
+  return (std::filesystem::path(Wide(folder)) / std::filesystem::path(Wide(path))).wstring();
+}
+
+}  // namespace
+
+std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds limit,
+                              std::string* error) {
+  const Handle input(OpenInherited(L"NUL", false));
+  const Handle output(OpenInherited(InFolder(spec.folder, spec.stdout_path), true));
+  const Handle errors(OpenInherited(InFolder(spec.folder, spec.stderr_path), true));
+  if (!input.valid() || !output.valid() || !errors.valid()) {
+    *error = "cannot open the standard streams of " + spec.args[0] + ": " + LastError();
+    return std::nullopt;
+  }
+
+  std::wstring line;
+  for (const std::string& arg : spec.args) {
+    if (!line.empty()) line += L' ';
+    AppendQuoted(Wide(arg), &line);
+  }
+  const std::wstring program = Wide(spec.args[0]);
+  const std::wstring folder = Wide(spec.folder);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.get();
+  startup.hStdOutput = output.get();
+  startup.hStdError = errors.get();
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                      nullptr, folder.c_str(), &startup, &process)) {
+    *error = "cannot start " + spec.args[0] + ": " + LastError();
+    return std::nullopt;
+  }
+  const Handle child(process.hProcess);
+  const Handle thread(process.hThread);
+
+  const DWORD waited = WaitForSingleObject(child.get(), static_cast<DWORD>(limit.count()));
+  if (waited != WAIT_OBJECT_0) {
+    TerminateProcess(child.get(), kKilledExitCode);
+    WaitForSingleObject(child.get(), INFINITE);
+    *error = spec.args[0] + " ran longer than " + std::to_string(limit.count()) +
+             " ms and was killed";
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  if (!GetExitCodeProcess(child.get(), &code)) {
+    *error = "no exit status from " + spec.args[0] + ": " + LastError();
+    return std::nullopt;
+  }
+  return static_cast<int>(code);
+}
+
+std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix,
+                             std::string* error) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 generator(seed());
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+  for (int attempt = 0; attempt < kUniqueTries; ++attempt) {
+    std::string folder = parent + "/" + prefix + "-";
+    for (int i = 0; i < 6; ++i) folder += kLetters[pick(generator)];
+    std::error_code failure;
+    if (std::filesystem::create_directory(folder, failure)) return folder;
+    if (failure) {
+      *error = "cannot make the folder " + folder + ": " + failure.message();
+      return {};
+    }
+  }
+  *error = "no unused folder name under " + parent;
+  return {};
+}
+
+}  // namespace loftan::test
