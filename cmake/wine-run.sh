@@ -33,6 +33,8 @@ mkdir -p "$(dirname "$prefix")"
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
     "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+    # The registry reaches the prefix's files when the server ends.
+    "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
     [ -f "$prefix/system.reg" ] || { echo "wine-run.sh: wineboot -i made no prefix in $prefix" >&2; exit 1; }
   fi
   # Status 0: no server was running and one has just started; boot the session on /dev/null.

@@ -1,0 +1,338 @@
+#!/usr/bin/python3
+"""The real loftan.exe under Wine, used as a person would: started on an Xvfb of its own, typed
+into with xdotool, its screen captured with ImageMagick's import and compared pixel for pixel
+with what loftan-headless.exe draws for the same keys (the cursor's cells aside).
+
+usage: real_window_test.py BUILD_DIR [unittest options]   (BUILD_DIR holds both .exe files)
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
+WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine-run.sh")
+# A prefix of its own: the headless suite's Wine session has no display.
+PREFIX = os.path.join(BUILD, "wine-window")
+INI = b"CURSOR = H\r\nSOUND = Y\r\n"
+PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+INDEX_OF = {rgb: i for i, rgb in enumerate(PALETTE)}
+ESCAPE_STATUS = 1
+CONFIG_ERROR_STATUS = 77
+BREAK_STATUS = 255
+CONFIG_ERROR_LINE = "LOFTAN: Configuration error. Please consult the manual."
+# Generous limits for a shared machine: tests poll for a state and stop once it is reached.
+START_LIMIT = 60
+PICTURE_LIMIT = 60
+EXIT_LIMIT = 30
+POLL = 0.1
+# The headless reference waits at its last prompt this long (virtual time), so its trace holds
+# the cursor's blinking.
+BLINK_WHILE = "wait 60000\n"
+CLEARED_PIXELS = 1000  # far more than a cursor: the work area was cleared
+
+
+def wine_env(display):
+    env = dict(os.environ)
+    env.update({"DISPLAY": display, "WINEPREFIX": PREFIX, "WINEDEBUG": "-all",
+                # No sound card here: the program must stay silent without a message. The
+                # drivers are left out so the ALSA library's own complaints stay off the console.
+                "WINEDLLOVERRIDES": "mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="})
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def picture_of(image):
+    """An image as palette indices, row-major; None when a colour is not in the palette."""
+    rgb = image.convert("RGB")
+    width, height = rgb.size
+    indices = bytearray(width * height)
+    for i, (r, g, b) in enumerate(rgb.getdata()):
+        index = INDEX_OF.get(r << 16 | g << 8 | b)
+        if index is None:
+            return None
+        indices[i] = index
+    return width, height, bytes(indices)
+
+
+def cursor_cells(trace_lines):
+    """The cells the cursor blinks in: every line drawn after the last prompt's tone."""
+    start = 0
+    for i, line in enumerate(trace_lines):
+        if " nosound" in line:
+            start = i + 1
+    box = None
+    for line in trace_lines[start:]:
+        match = re.match(r"\d+ line (-?\d+) (-?\d+) (-?\d+) (-?\d+) \d+ (\d+)$", line)
+        if not match:
+            continue
+        x1, y1, x2, y2, width = map(int, match.groups())
+        cell = (min(x1, x2) - width, min(y1, y2) - width, max(x1, x2) + width, max(y1, y2) + width)
+        box = cell if box is None else (min(box[0], cell[0]), min(box[1], cell[1]),
+                                        max(box[2], cell[2]), max(box[3], cell[3]))
+    return box
+
+
+def differences(screen, reference, left=0, top=0, scale=1, ignore=None):
+    """Picture pixels that the screen (showing it at scale with its top left at left, top)
+    shows otherwise; ignore is a box (x0, y0, x1, y1) of picture pixels left out."""
+    width, _, pixels = screen
+    _, _, ref = reference
+    count = 0
+    for y in range(480):
+        row = (top + y * scale) * width + left
+        for x in range(640):
+            if ignore and ignore[0] <= x <= ignore[2] and ignore[1] <= y <= ignore[3]:
+                continue
+            if pixels[row + x * scale] != ref[y * 640 + x]:
+                count += 1
+    return count
+
+
+def black_outside(screen, left, top, shown_width, shown_height):
+    width, height, pixels = screen
+    for y in range(height):
+        for x in range(width):
+            inside = left <= x < left + shown_width and top <= y < top + shown_height
+            if not inside and pixels[y * width + x] != 0:
+                return False
+    return True
+
+
+class RealWindow(unittest.TestCase):
+    SCREEN = (640, 480)
+
+    @classmethod
+    def setUpClass(cls):
+        for tool in ("Xvfb", "xdotool", "import"):
+            if shutil.which(tool) is None:
+                raise unittest.SkipTest(tool + " is not installed (scripts/deps.sh windows)")
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix=self.id().split(".")[-1] + "-",
+                                       dir=os.path.join(BUILD, "tests"))
+        with open(os.path.join(self.folder, "loftan.ini"), "wb") as ini:
+            ini.write(INI)
+        read_end, write_end = os.pipe()
+        size = "%dx%dx24" % self.SCREEN
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            self.display = ":" + numbers.readline().strip()
+        self.loftan = None
+        self.addCleanup(self.stop)
+
+    def stop(self):
+        if self.loftan is not None and self.loftan.poll() is None:
+            self.loftan.kill()
+            self.loftan.wait()
+        subprocess.run([WINE_RUN, "--stop", PREFIX], check=False)
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+    # --- the reference and the real program
+
+    def headless(self, typed):
+        """What loftan-headless.exe shows after the keys typed (runner escapes)."""
+        folder = tempfile.mkdtemp(prefix="reference-", dir=self.folder)
+        with open(os.path.join(folder, "loftan.ini"), "wb") as ini:
+            ini.write(INI)
+        with open(os.path.join(folder, "keys.txt"), "w") as keys:
+            keys.write(BLINK_WHILE)
+        args = ["--keys", "keys.txt", "--trace", "trace.txt", "--screenshot", "shot.png"]
+        if typed:
+            args = ["--type", typed] + args
+        run = subprocess.run([WINE_RUN, os.path.join(BUILD, "wine"),
+                              os.path.join(BUILD, "loftan-headless.exe")] + args, cwd=folder,
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=EXIT_LIMIT)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(folder, "trace.txt")) as trace:
+            cursor = cursor_cells(trace.read().splitlines())
+        self.assertIsNotNone(cursor, "no cursor in the headless trace")
+        picture = picture_of(Image.open(os.path.join(folder, "shot.png")))
+        self.assertIsNotNone(picture)
+        return picture, cursor
+
+    def start(self, ini=INI, as_if_double_clicked=False):
+        with open(os.path.join(self.folder, "loftan.ini"), "wb") as file:
+            file.write(ini)
+        self.stderr_path = os.path.join(self.folder, "loftan-stderr.txt")
+        program = [os.path.join(BUILD, "loftan.exe")]
+        if as_if_double_clicked:
+            # Started by the shell, as Explorer starts it: no standard handles at all.
+            program = ["start", "/wait", "/unix"] + program
+        with open(self.stderr_path, "wb") as stderr:
+            self.loftan = subprocess.Popen([WINE_RUN, PREFIX] + program, cwd=self.folder,
+                                           env=wine_env(self.display), stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=stderr)
+
+    def window(self, name="^Loftan v1\\.0$"):
+        deadline = time.monotonic() + START_LIMIT
+        while time.monotonic() < deadline and self.loftan.poll() is None:
+            found = self.x(["xdotool", "search", "--onlyvisible", "--name", name])
+            if found:
+                return found.split()[0]
+            time.sleep(POLL)
+        self.fail("no window named %s appeared; console: %r" % (name, self.console()))
+
+    def x(self, command):
+        run = subprocess.run(command, env=dict(os.environ, DISPLAY=self.display),
+                             capture_output=True, text=True, timeout=20)
+        return run.stdout if run.returncode == 0 else ""
+
+    def keys(self, *names, window=None):
+        if window is not None:
+            self.x(["xdotool", "windowfocus", "--sync", window])
+        self.x(["xdotool", "key", "--delay", "30"] + list(names))
+
+    def capture(self):
+        path = os.path.join(self.folder, "capture.png")
+        if not self.x(["import", "-window", "root", "PNG24:" + path]) and not os.path.exists(path):
+            return None
+        try:
+            return picture_of(Image.open(path))
+        except OSError:
+            return None
+
+    def shows(self, reference, left=0, top=0, scale=1):
+        """Waits until the screen shows the reference (cursor cells aside)."""
+        picture, cursor = reference
+        deadline = time.monotonic() + PICTURE_LIMIT
+        last = None
+        while time.monotonic() < deadline and self.loftan.poll() is None:
+            screen = self.capture()
+            if screen is not None:
+                last = differences(screen, picture, left, top, scale, cursor)
+                if last == 0:
+                    return screen
+            time.sleep(POLL)
+        self.fail("the screen never showed the headless picture (%s pixels differ at the "
+                  "end); console: %r" % (last, self.console()))
+
+    def exit_status(self):
+        try:
+            return self.loftan.wait(EXIT_LIMIT)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def console(self):
+        try:
+            with open(self.stderr_path, "rb") as err:
+                return err.read().decode("latin-1")
+        except (OSError, AttributeError):
+            return ""
+
+    # --- the tests
+
+    def test_typed_shot_shows_the_headless_picture_and_escape_ends(self):
+        after_flight = self.headless("50\\r45\\r7")
+        self.start()
+        window = self.window()
+        # Typed ahead: the 7 comes during the flight and waits for the next entry.
+        self.keys("5", "0", "Return", "4", "5", "Return", "7", window=window)
+        self.shows(after_flight)
+        self.keys("Escape")
+        self.assertEqual(self.exit_status(), ESCAPE_STATUS)
+        self.assertEqual(self.console(), "")
+
+    def test_alt_f4_during_a_flight_ends_with_status_1(self):
+        angle_prompt = self.headless("250\\r70")
+        self.start()
+        window = self.window()
+        self.keys("2", "5", "0", "Return", "7", "0", window=window)
+        self.shows(angle_prompt)
+        self.keys("Return")
+        # The flight has begun once the work area is cleared.
+        deadline = time.monotonic() + PICTURE_LIMIT
+        flying = False
+        while not flying and time.monotonic() < deadline and self.loftan.poll() is None:
+            screen = self.capture()
+            flying = screen is not None and differences(screen, angle_prompt[0]) > CLEARED_PIXELS
+        self.assertTrue(flying, "the flight did not start; console: %r" % self.console())
+        self.keys("alt+F4")
+        self.assertEqual(self.exit_status(), ESCAPE_STATUS)
+        self.assertEqual(self.console(), "")
+
+    def test_ctrl_pause_ends_with_caret_c_and_status_255(self):
+        prompt = self.headless("")
+        self.start()
+        window = self.window()
+        self.shows(prompt)
+        self.keys("ctrl+Pause", window=window)
+        self.assertEqual(self.exit_status(), BREAK_STATUS)
+        self.assertEqual(self.console().replace("\r\n", "\n"), "^C\n")
+
+    def test_configuration_error_goes_to_the_standard_error_stream(self):
+        self.start(ini=b"CURSOR: H\r\nSOUND = Y\r\n")
+        self.assertEqual(self.exit_status(), CONFIG_ERROR_STATUS)
+        self.assertEqual(self.console().replace("\r\n", "\n"), CONFIG_ERROR_LINE + "\n")
+
+    def test_configuration_error_without_a_console_is_a_message_box(self):
+        self.start(ini=b"CURSOR: H\r\nSOUND = Y\r\n", as_if_double_clicked=True)
+        # Only the box can carry the title: the program stops before its window opens.
+        box = self.window()
+        self.assertIsNone(self.loftan.poll(), "the program ended before the box was closed")
+        self.keys("Return", window=box)
+        self.assertEqual(self.exit_status(), CONFIG_ERROR_STATUS)
+
+
+class WideScreen(RealWindow):
+    # 3:2; the picture fits at exactly 2x, 80 pixels aside.
+    SCREEN = (1440, 960)
+    SCALE = 2
+    BORDER = (1440 - 640 * 2) // 2
+
+    def test_full_screen_fits_with_borders_and_alt_enter_toggles(self):
+        prompt = self.headless("")
+        self.start()
+        window = self.window()
+        screen = self.shows(prompt, self.BORDER, 0, self.SCALE)
+        self.assertTrue(black_outside(screen, self.BORDER, 0, 640 * self.SCALE, 480 * self.SCALE))
+
+        self.keys("alt+Return", window=window)
+        # A window at the largest integer scale that fits with its frame: 1x on this screen.
+        deadline = time.monotonic() + PICTURE_LIMIT
+        placed = None
+        while placed is None and time.monotonic() < deadline and self.loftan.poll() is None:
+            screen = self.capture()
+            if screen is not None:
+                placed = find_picture(screen, prompt[0])
+            time.sleep(POLL)
+        self.assertIsNotNone(placed, "no window showing the picture at 1x after Alt+Enter")
+        self.shows(prompt, placed[0], placed[1], 1)
+
+        self.keys("alt+Return", window=window)
+        self.shows(prompt, self.BORDER, 0, self.SCALE)
+        self.keys("Escape")
+        self.assertEqual(self.exit_status(), ESCAPE_STATUS)
+
+    test_typed_shot_shows_the_headless_picture_and_escape_ends = None
+    test_alt_f4_during_a_flight_ends_with_status_1 = None
+    test_ctrl_pause_ends_with_caret_c_and_status_255 = None
+    test_configuration_error_goes_to_the_standard_error_stream = None
+    test_configuration_error_without_a_console_is_a_message_box = None
+
+
+def find_picture(screen, reference):
+    """Where the screen shows the picture's first row at 1x, if anywhere, as (left, top)."""
+    width, height, pixels = screen
+    first_row = reference[2][:640]
+    for y in range(height - 479):
+        x = pixels.find(first_row, y * width, (y + 1) * width)
+        if x >= 0:
+            return x - y * width, y
+    return None
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
