@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Loftan and runs every test: the normal build, the build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of each fuzz target.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded run of each fuzz target, and the
+# Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -33,4 +34,7 @@ for target in build-fuzz/fuzz/*_fuzz; do
   "$target" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
   rm -rf "$corpus"
 done
+echo "== Windows: cross-build, tests under Wine, package"
+scripts/windows.sh --test
+
 echo "all tests passed"

@@ -3,7 +3,9 @@
 into with xdotool, its screen captured with ImageMagick's import and compared pixel for pixel
 with what loftan-headless.exe draws for the same keys (the cursor's cells aside).
 
-usage: real_window_test.py BUILD_DIR [unittest options]   (BUILD_DIR holds both .exe files)
+usage: real_window_test.py PROGRAM_DIR BUILD_DIR [unittest options]
+PROGRAM_DIR holds loftan.exe and loftan-headless.exe (a build, or the unzipped package);
+BUILD_DIR gets the Wine prefixes and the run folders.
 """
 
 import os
@@ -17,7 +19,8 @@ import unittest
 
 from PIL import Image
 
-BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
+PROGRAMS = os.path.abspath(sys.argv[1]) if len(sys.argv) > 2 else ""
+BUILD = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine-run.sh")
 # A prefix of its own: the headless suite's Wine session has no display.
 PREFIX = os.path.join(BUILD, "wine-window")
@@ -117,8 +120,10 @@ class RealWindow(unittest.TestCase):
                 raise unittest.SkipTest(tool + " is not installed (scripts/deps.sh windows)")
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix=self.id().split(".")[-1] + "-",
-                                       dir=os.path.join(BUILD, "tests"))
+        runs = os.path.join(BUILD, "tests", "output", "runs")
+        os.makedirs(runs, exist_ok=True)
+        self.folder = tempfile.mkdtemp(prefix="Win32RealWindow." + self.id().split(".")[-1] + "-",
+                                       dir=runs)
         with open(os.path.join(self.folder, "loftan.ini"), "wb") as ini:
             ini.write(INI)
         read_end, write_end = os.pipe()
@@ -153,7 +158,7 @@ class RealWindow(unittest.TestCase):
         if typed:
             args = ["--type", typed] + args
         run = subprocess.run([WINE_RUN, os.path.join(BUILD, "wine"),
-                              os.path.join(BUILD, "loftan-headless.exe")] + args, cwd=folder,
+                              os.path.join(PROGRAMS, "loftan-headless.exe")] + args, cwd=folder,
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=EXIT_LIMIT)
         self.assertEqual(run.returncode, 0, run.stderr)
         with open(os.path.join(folder, "trace.txt")) as trace:
@@ -167,7 +172,7 @@ class RealWindow(unittest.TestCase):
         with open(os.path.join(self.folder, "loftan.ini"), "wb") as file:
             file.write(ini)
         self.stderr_path = os.path.join(self.folder, "loftan-stderr.txt")
-        program = [os.path.join(BUILD, "loftan.exe")]
+        program = [os.path.join(PROGRAMS, "loftan.exe")]
         if as_if_double_clicked:
             # Started by the shell, as Explorer starts it: no standard handles at all.
             program = ["start", "/wait", "/unix"] + program
@@ -335,4 +340,6 @@ def find_picture(screen, reference):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
+    if not BUILD:
+        sys.exit(__doc__)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
