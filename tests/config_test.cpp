@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "main/globals.h"
 #include "child_process.h"
+#include "main/globals.h"
 #include "run_headless.h"
 
 namespace loftan {

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
-#include "png_codec.h"
 #include "child_process.h"
+#include "image.h"
 #include "platform/backend.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
@@ -21,6 +20,7 @@
 #include "platform/headless/script.h"
 #include "platform/headless/trace.h"
 #include "platform/runtime.h"
+#include "png_codec.h"
 #include "run_headless.h"
 
 namespace loftan {

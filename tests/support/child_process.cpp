@@ -1,12 +1,12 @@
 // Scratch folders that a death test's child shares with its parent on every system.
+#include "child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-
-#include "child_process.h"
 
 namespace loftan::test {
 namespace {
@@ -64,7 +64,8 @@ std::string TestFolder(const std::string& prefix) {
   if (found == counts.end()) found = counts.insert(counts.end(), {prefix, 0});
   const int number = ++found->second;
 
-  std::string folder = std::string(LOFTAN_OUTPUT_DIR) + "/runs/" + prefix + "-" + test + "-" + RunId();
+  std::string folder =
+      std::string(LOFTAN_OUTPUT_DIR) + "/runs/" + prefix + "-" + test + "-" + RunId();
   if (number > 1) folder += "-" + std::to_string(number);
   std::error_code error;
   std::filesystem::create_directories(folder, error);

@@ -61,8 +61,8 @@ std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(child, SIGKILL);
       waitpid(child, &wait_status, 0);
-      *error = spec.args[0] + " ran longer than " + std::to_string(limit.count()) +
-               " ms and was killed";
+      *error =
+          spec.args[0] + " ran longer than " + std::to_string(limit.count()) + " ms and was killed";
       return std::nullopt;
     }
     std::this_thread::sleep_for(pause);

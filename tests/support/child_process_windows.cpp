@@ -12,11 +12,15 @@ namespace {
 
 constexpr UINT kKilledExitCode = 1;
 constexpr int kUniqueTries = 100;
+// Wine's CreateProcess has been seen to fail once with "Internal error" on a loaded machine;
+// a start is tried this many times before the test fails.
+constexpr int kStartTries = 3;
+constexpr DWORD kStartRetryPauseMs = 200;
 
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
@@ -109,10 +113,16 @@ std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds
   startup.hStdOutput = output.get();
   startup.hStdError = errors.get();
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                      nullptr, folder.c_str(), &startup, &process)) {
-    *error = "cannot start " + spec.args[0] + ": " + LastError();
-    return std::nullopt;
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       folder.c_str(), &startup, &process)) {
+      break;
+    }
+    if (attempt == kStartTries || GetLastError() != ERROR_INTERNAL_ERROR) {
+      *error = "cannot start " + spec.args[0] + ": " + LastError();
+      return std::nullopt;
+    }
+    Sleep(kStartRetryPauseMs);
   }
   const Handle child(process.hProcess);
   const Handle thread(process.hThread);
@@ -121,8 +131,8 @@ std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds
   if (waited != WAIT_OBJECT_0) {
     TerminateProcess(child.get(), kKilledExitCode);
     WaitForSingleObject(child.get(), INFINITE);
-    *error = spec.args[0] + " ran longer than " + std::to_string(limit.count()) +
-             " ms and was killed";
+    *error =
+        spec.args[0] + " ran longer than " + std::to_string(limit.count()) + " ms and was killed";
     return std::nullopt;
   }
   DWORD code = 0;

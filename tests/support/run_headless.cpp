@@ -117,10 +117,9 @@ RunResult RunHeadless(const RunOptions& options) {
   args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
 
   std::string error;
-  const std::optional<int> status =
-      RunProcess({.args = args, .folder = folder, .stdout_path = kStdoutName,
-                  .stderr_path = kStderrName},
-                 kRunTimeout, &error);
+  const std::optional<int> status = RunProcess(
+      {.args = args, .folder = folder, .stdout_path = kStdoutName, .stderr_path = kStderrName},
+      kRunTimeout, &error);
   if (status) {
     result.status = *status;
   } else {

@@ -47,7 +47,11 @@ TEST(Win32Keys, VirtualKeysGiveTheTablesCodes) {
       {"Alt+1", '1', false, alt, {0, 120}},
       {"a alone is text", 'A', false, none, {}, keys::KeyAction::kNone},
       {"AltGr+Q is text", 'Q', false, alt_gr, {}, keys::KeyAction::kNone},
-      {"keypad 7 with Num Lock on is text", VK_NUMPAD7, false, {.num_lock = true}, {},
+      {"keypad 7 with Num Lock on is text",
+       VK_NUMPAD7,
+       false,
+       {.num_lock = true},
+       {},
        keys::KeyAction::kNone},
       {"Shift alone", VK_SHIFT, false, shift, {}, keys::KeyAction::kNone},
       {"Ctrl+Pause arrives as VK_CANCEL", VK_CANCEL, true, ctrl, {}, keys::KeyAction::kBreak},
@@ -56,7 +60,8 @@ TEST(Win32Keys, VirtualKeysGiveTheTablesCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const keys::KeyResult result = keys::KeyDown(KeyFromVirtualKey(c.virtual_key, c.extended), c.mods);
+    const keys::KeyResult result =
+        keys::KeyDown(KeyFromVirtualKey(c.virtual_key, c.extended), c.mods);
     EXPECT_EQ(result.action, c.action);
     EXPECT_EQ(std::vector<std::uint8_t>(result.bytes, result.bytes + result.count), c.codes);
   }
@@ -80,7 +85,8 @@ TEST(Win32Keys, TypedUnitsBecomeCodePage437) {
     SCOPED_TRACE(c.name);
     TypedText typed;
     std::vector<std::uint8_t> codes;
-    for (char16_t unit : c.units) typed.Add(unit, [&](std::uint8_t code) { codes.push_back(code); });
+    for (char16_t unit : c.units)
+      typed.Add(unit, [&](std::uint8_t code) { codes.push_back(code); });
     EXPECT_EQ(codes, c.codes);
   }
 }

@@ -101,11 +101,10 @@ bool Encode(const std::uint8_t* pixels, std::vector<std::uint8_t>* png, std::str
 
   std::vector<BYTE> packed(std::size_t{kStride} * graph::kHeight);
   for (std::size_t i = 0; i < packed.size(); ++i) {
-    packed[i] = static_cast<BYTE>((pixels[2 * i] & kColourMask) << 4 |
-                                  (pixels[2 * i + 1] & kColourMask));
+    packed[i] =
+        static_cast<BYTE>((pixels[2 * i] & kColourMask) << 4 | (pixels[2 * i + 1] & kColourMask));
   }
-  hr = frame->WritePixels(graph::kHeight, kStride, static_cast<UINT>(packed.size()),
-                          packed.data());
+  hr = frame->WritePixels(graph::kHeight, kStride, static_cast<UINT>(packed.size()), packed.data());
   if (SUCCEEDED(hr)) hr = frame->Commit();
   if (SUCCEEDED(hr)) hr = encoder->Commit();
   if (FAILED(hr)) return Fail("encoding the PNG", hr, error);

@@ -5,6 +5,7 @@
 #include "platform/win32/audio.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <mmsystem.h>
 
 #include <algorithm>

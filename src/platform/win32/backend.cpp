@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <mmsystem.h>
 
 #include <algorithm>
@@ -60,7 +61,10 @@ void Pump() {
 void WaitUntil(Clock::time_point until) {
   const Clock::time_point now = Clock::now();
   if (until <= now) return;
-  const auto units = std::chrono::duration_cast<std::chrono::duration<LONGLONG, std::ratio<1, kTimerUnitsPerSecond>>>(until - now).count();
+  const auto units =
+      std::chrono::duration_cast<
+          std::chrono::duration<LONGLONG, std::ratio<1, kTimerUnitsPerSecond>>>(until - now)
+          .count();
   LARGE_INTEGER due{};
   due.QuadPart = -std::max<LONGLONG>(units, 1);  // negative: relative to now
   if (timing.timer != nullptr && SetWaitableTimer(timing.timer, &due, 0, nullptr, nullptr, FALSE)) {
@@ -68,7 +72,8 @@ void WaitUntil(Clock::time_point until) {
     return;
   }
   const auto ms = std::chrono::duration_cast<milliseconds>(until - now).count();
-  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::clamp<long long>(ms, 1, INFINITE - 1)),
+  MsgWaitForMultipleObjectsEx(0, nullptr,
+                              static_cast<DWORD>(std::clamp<long long>(ms, 1, INFINITE - 1)),
                               QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
@@ -104,8 +109,7 @@ void PollInput() {
 
 void WaitInput() {
   win32::PresentIfDue();
-  win32::WaitUntil(
-      std::min(win32::Clock::now() + win32::kKeyWaitSlice, win32::NextPresentTime()));
+  win32::WaitUntil(std::min(win32::Clock::now() + win32::kKeyWaitSlice, win32::NextPresentTime()));
 }
 
 void Delay(std::uint16_t ms) {

@@ -38,7 +38,8 @@ keys::Key KeyFromVirtualKey(unsigned virtual_key, bool extended) {
   if (virtual_key >= 'A' && virtual_key <= 'Z') {
     return keys::Letter(static_cast<char>(virtual_key - 'A' + 'a'));
   }
-  if (virtual_key >= '0' && virtual_key <= '9') return keys::Digit(static_cast<int>(virtual_key - '0'));
+  if (virtual_key >= '0' && virtual_key <= '9')
+    return keys::Digit(static_cast<int>(virtual_key - '0'));
   if (virtual_key >= VK_NUMPAD0 && virtual_key <= VK_NUMPAD9) {
     return keys::KeypadDigit(static_cast<int>(virtual_key - VK_NUMPAD0));
   }

@@ -1,8 +1,9 @@
 // loftan.exe: the program in its real window (Win32), with the keyboard and the speaker. A
 // window program: its console lines go where console.h says.
+#include "platform/win32/main.h"
+
 #include "main/loftan.h"
 #include "platform/crt.h"
-#include "platform/win32/main.h"
 
 int main() {
   loftan::win32::StartProcess();

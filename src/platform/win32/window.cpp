@@ -77,8 +77,8 @@ void DrawRows(HDC dc, int first, int last) {
   }
   state.info.header.biHeight = -(bottom - top);  // negative: rows from the top down
   StretchDIBits(dc, rect.x, rect.y + top, rect.w, bottom - top, 0, 0, graph::kWidth, bottom - top,
-                state.band.data(), reinterpret_cast<const BITMAPINFO*>(&state.info),
-                DIB_RGB_COLORS, SRCCOPY);
+                state.band.data(), reinterpret_cast<const BITMAPINFO*>(&state.info), DIB_RGB_COLORS,
+                SRCCOPY);
 }
 
 void FillBorders(HDC dc) {
@@ -184,9 +184,8 @@ bool HandleKeyDown(const MSG& message) {
     state.close_requested = true;
     return true;
   }
-  const keys::KeyResult result =
-      keys::KeyDown(KeyFromVirtualKey(virtual_key, (message.lParam & kExtendedBit) != 0),
-                    CurrentModifiers());
+  const keys::KeyResult result = keys::KeyDown(
+      KeyFromVirtualKey(virtual_key, (message.lParam & kExtendedBit) != 0), CurrentModifiers());
   switch (result.action) {
     case keys::KeyAction::kNone: return false;
     case keys::KeyAction::kCodes: PushCodes(result); break;
@@ -202,8 +201,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   switch (message) {
     case WM_CLOSE: state.close_requested = true; return 0;
     case WM_CHAR:
-      state.typed.Add(static_cast<char16_t>(wparam),
-                      [](std::uint8_t code) { crt::PushKey(code); });
+      state.typed.Add(static_cast<char16_t>(wparam), [](std::uint8_t code) { crt::PushKey(code); });
       return 0;
     // Keys with Alt, and F10, are the program's: no menu mode, no beep.
     case WM_SYSKEYDOWN:
@@ -276,9 +274,9 @@ bool OpenWindow() {
                              static_cast<BYTE>(rgb >> 16), 0};
   }
   const RECT area = MonitorOf(nullptr).rcMonitor;
-  state.window = CreateWindowExW(0, kClassName, kWindowTitle, kFullScreenStyle, area.left,
-                                 area.top, area.right - area.left, area.bottom - area.top,
-                                 nullptr, nullptr, instance, nullptr);
+  state.window = CreateWindowExW(0, kClassName, kWindowTitle, kFullScreenStyle, area.left, area.top,
+                                 area.right - area.left, area.bottom - area.top, nullptr, nullptr,
+                                 instance, nullptr);
   if (state.window == nullptr) return false;
   state.full_screen = true;
   state.redraw = true;
