@@ -739,16 +739,16 @@ TEST(HeadlessRunner, SnapsShowTheScreenAtTheirPointAndTheLastMatchesTheEnd) {
   EXPECT_TRUE(after.index == end.index) << "the picture changed after the last key";
 }
 
-TEST(HeadlessRunner, APictureThatCannotBeWrittenKeepsTheProgramsStatus) {
+TEST(HeadlessRunner, APictureInAMissingFolderStopsTheRunBeforeItStarts) {
   test::RunOptions options;
   options.screenshot = false;
   options.extra_args = {"--screenshot", "no/such/folder/shot.png"};
   const test::RunResult run = test::RunHeadless(options);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.console.find("loftan-headless: cannot write the picture 'no/such/folder/shot.png'"),
-            std::string::npos)
-      << run.console;
-  EXPECT_EQ(test::WithoutTimes(run.trace).back(), "idle");
+  EXPECT_EQ(run.status, kUsageStatus);
+  EXPECT_EQ(run.console,
+            "loftan-headless: cannot write the screenshot 'no/such/folder/shot.png': the folder "
+            "'no/such/folder' does not exist\n");
+  EXPECT_TRUE(run.trace.empty()) << "the program ran";
 }
 
 }  // namespace

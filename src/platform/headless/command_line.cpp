@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/headless/output.h"
 #include "platform/headless/runner.h"
 #include "platform/headless/script.h"
 
@@ -14,7 +15,6 @@ namespace loftan::headless {
 namespace {
 
 constexpr std::string_view kRunnerName = "loftan-headless";
-constexpr std::string_view kStandardStream = "-";
 
 constexpr std::string_view kUsage =
     "usage: loftan-headless [--keys FILE] [--type TEXT] [--trace FILE] [--screenshot FILE]\n"
@@ -167,6 +167,7 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
       return false;
     }
   }
+  settings->script_path = line.keys_path.value_or("");
   settings->trace_path = line.trace_path.value_or("");
   settings->screenshot_path = line.screenshot_path.value_or("");
   settings->no_graphics = line.no_graphics;
