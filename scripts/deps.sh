@@ -3,7 +3,7 @@
 # the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools.
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev)
+run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
   xvfb xdotool imagemagick)
 
