@@ -73,7 +73,7 @@ std::string Shown(std::string_view text) {
 
 bool NamesAGif(std::string_view path) {
   constexpr std::string_view kGifEnding = ".gif";
-  return path.size() > kGifEnding.size() &&
+  return path.size() >= kGifEnding.size() &&
          SameIgnoringCase(path.substr(path.size() - kGifEnding.size()), kGifEnding);
 }
 
