@@ -1,6 +1,8 @@
 // Animated GIFs of a run: the recorder's frames, delays and palette read back with giflib's
 // decoder, and loftan-headless --gif and snap FILE.gif against the runner's own PNG pictures,
 // its trace and its virtual clock.
+#include "platform/headless/gif.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +16,6 @@
 
 #include "image.h"
 #include "platform/graph.h"
-#include "platform/headless/gif.h"
 #include "platform/headless/runner.h"
 #include "run_headless.h"
 
@@ -242,11 +243,7 @@ TEST(GifRecorder, FramesDelaysAndRectangles) {
        {{0, kA, kYellow}, {100, kB, kYellow}},
        105,
        {{10, kScreen, 0}, {0, kB, 1}}},
-      {"nothing ever drawn is one black frame",
-       0,
-       {},
-       0,
-       {{0, kScreen, -1}}},
+      {"nothing ever drawn is one black frame", 0, {}, 0, {{0, kScreen, -1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,7 +255,8 @@ TEST(GifRecorder, FramesDelaysAndRectangles) {
         std::fill_n(&picture[static_cast<std::size_t>(y) * graph::kWidth + step.paint.x0],
                     step.paint.Width(), static_cast<std::uint8_t>(step.colour));
       }
-      recorder.Observe(step.time_ms, picture.data(), step.written.value_or(step.paint));
+      const Rect written[] = {step.written.value_or(step.paint)};
+      recorder.Observe(step.time_ms, picture.data(), written);
       after_step.push_back(picture);
     }
     std::vector<std::uint8_t> bytes;
@@ -343,9 +341,8 @@ TEST(HeadlessGif, ARunsGifShowsTheSnapsAtTheirTimesTheFlightStepByStepAndTheHeld
   for (std::size_t i = 0; i < circles.size(); ++i) {
     SCOPED_TRACE(circles[i]);
     int x = 0, y = 0, r = 0;
-    ASSERT_EQ(std::sscanf(test::WithoutTimes({circles[i]})[0].c_str(), "circle %d %d %d", &x, &y,
-                          &r),
-              3);
+    ASSERT_EQ(
+        std::sscanf(test::WithoutTimes({circles[i]})[0].c_str(), "circle %d %d %d", &x, &y, &r), 3);
     const Frame& frame = gif.At(TimeOf(circles[i]) / 10);
     EXPECT_EQ(frame.start_cs, TimeOf(circles[i]) / 10);
     if (i + 1 < circles.size()) {
@@ -405,8 +402,8 @@ TEST(HeadlessGif, AnExitEndsTheGifAtItsTimeWithoutAHold) {
   ExpectPlainFrames(gif);
   EXPECT_EQ(gif.loop_count, std::nullopt) << "--gif-once";
   EXPECT_EQ(gif.TotalCs(), TimeOf(run.trace.back()) / 10);
-  EXPECT_TRUE(test::MatchesReference(AsPicture(gif.frames.back().screen), run.screenshot_path,
-                                     "gif-exit"));
+  EXPECT_TRUE(
+      test::MatchesReference(AsPicture(gif.frames.back().screen), run.screenshot_path, "gif-exit"));
 }
 
 TEST(HeadlessGif, SnapGifsShowThePartSinceThePreviousSnapAndHoldItsEnd) {

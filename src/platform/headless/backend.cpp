@@ -31,6 +31,8 @@ constexpr std::string_view kTraceOutput = "trace";
 constexpr std::string_view kScreenshotOutput = "screenshot";
 constexpr std::string_view kSnapOutput = "snap";
 constexpr std::string_view kGifOutput = "GIF";
+// Beyond this many drawings between two waits, the rest are taken as one rectangle.
+constexpr std::size_t kMaxWrittenPieces = 256;
 
 struct State {
   Settings settings;
@@ -42,6 +44,7 @@ struct State {
   bool configured = false;
   std::unique_ptr<GifRecorder> run_gif;   // --gif: the whole run
   std::unique_ptr<GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
+  std::vector<graph::Rect> written;       // what each drawing wrote since the last wait
   // After the idle end, the program runs on until hold_end_ms for the GIF alone.
   bool holding = false;
   std::uint64_t hold_end_ms = 0;
@@ -74,13 +77,27 @@ std::unique_ptr<GifRecorder> StartGif() {
   return std::make_unique<GifRecorder>(state.now_ms, graph::Pixels(), state.settings.gif_loop);
 }
 
+// The kernel's record is taken at every drawing (each reaches Trace before it draws), so the
+// recorders compare the few rows and columns a chart's lines and labels wrote, not the whole
+// box around them.
+void NoteWritten() {
+  const graph::Rect piece = graph::TakeChanged(graph::ChangeConsumer::kRecorder);
+  if (piece.Empty()) return;
+  if (state.written.size() < kMaxWrittenPieces) {
+    state.written.push_back(piece);
+  } else {
+    state.written.back() = graph::Union(state.written.back(), piece);
+  }
+}
+
 // The program waits: what the screen shows now stays until the next change.
 void ObserveWait() {
   if (!Recording()) return;
-  const graph::Rect written = graph::TakeChanged(graph::ChangeConsumer::kRecorder);
+  NoteWritten();
   for (GifRecorder* gif : {state.run_gif.get(), state.part_gif.get()}) {
-    if (gif != nullptr) gif->Observe(state.now_ms, graph::Pixels(), written);
+    if (gif != nullptr) gif->Observe(state.now_ms, graph::Pixels(), state.written);
   }
+  state.written.clear();
 }
 
 void WriteGif(std::string_view what, const std::string& path, GifRecorder* gif,
@@ -193,8 +210,7 @@ bool CheckOutputs(const Settings& settings, std::string* error) {
   checks.AddInput("key script", settings.script_path);
   checks.AddInput("configuration file", kConfigFileName);
   if (!settings.trace_path.empty() &&
-      !checks.AddOutput(kTraceOutput, settings.trace_path, /*allow_standard_output=*/true,
-                        error)) {
+      !checks.AddOutput(kTraceOutput, settings.trace_path, /*allow_standard_output=*/true, error)) {
     return false;
   }
   if (!settings.screenshot_path.empty() &&
@@ -233,6 +249,16 @@ bool Configure(Settings settings, std::string* error) {
 }
 
 std::uint64_t Now() { return state.now_ms; }
+
+bool TakeRunGif(std::vector<std::uint8_t>* gif, std::string* error) {
+  if (state.run_gif == nullptr) {
+    *error = "no GIF is being recorded";
+    return false;
+  }
+  const bool done = state.run_gif->Finish(state.now_ms, gif, error);
+  state.run_gif = nullptr;
+  return done;
+}
 
 void FlushTrace() {
   WriteTraceBuffer();
@@ -302,6 +328,7 @@ void ToneOn(std::uint32_t) {}
 void ToneOff() {}
 
 void Trace(const TraceEvent& event) {
+  if (headless::Recording()) headless::NoteWritten();
   if (event.kind == TraceKind::kKey) ++state.keys_read;
   if (!headless::Tracing()) return;
   headless::AppendTraceLine(state.now_ms, event, &state.trace_buffer);

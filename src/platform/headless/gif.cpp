@@ -28,9 +28,19 @@ constexpr graph::Rect kTimeOnlyFrame = {0, 0, 1, 1};
 constexpr char kLoopApplication[] = "NETSCAPE2.0";
 constexpr std::array<GifByteType, 3> kLoopForever = {1, 0, 0};
 
+// Below this many pixels a row is compared in place: a chart's vertical line and labels are
+// hundreds of such rows, where calling memcmp would cost more than comparing.
+constexpr int kShortRow = 16;
+
 // Whether a[from, to) and b[from, to) differ; x ranges of one row.
 bool RowDiffers(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
-  return from < to && std::memcmp(a + from, b + from, static_cast<std::size_t>(to - from)) != 0;
+  if (to - from <= kShortRow) {
+    for (int x = from; x < to; ++x) {
+      if (a[x] != b[x]) return true;
+    }
+    return false;
+  }
+  return std::memcmp(a + from, b + from, static_cast<std::size_t>(to - from)) != 0;
 }
 
 // The smallest rectangle inside area that holds every pixel where a and b differ.
@@ -149,8 +159,7 @@ struct GifRecorder::Encoder {
     const std::size_t length = EGifGCBToExtension(&control, extension);
     if (!Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension),
                "writing a frame's delay") ||
-        !Check(EGifPutImageDesc(gif, rect.x0, rect.y0, rect.Width(), rect.Height(), false,
-                                nullptr),
+        !Check(EGifPutImageDesc(gif, rect.x0, rect.y0, rect.Width(), rect.Height(), false, nullptr),
                "writing a frame")) {
       return;
     }
@@ -193,9 +202,12 @@ std::uint64_t GifRecorder::Centiseconds(std::uint64_t time_ms) const {
 }
 
 void GifRecorder::Observe(std::uint64_t time_ms, const std::uint8_t* pixels,
-                          graph::Rect written) {
+                          std::span<const graph::Rect> written) {
   if (encoder_->Failed() || encoder_->gif == nullptr) return;
-  const graph::Rect changed = DifferingRect(pixels, open_.data(), Intersect(written, kScreen));
+  graph::Rect changed;
+  for (const graph::Rect& piece : written) {
+    changed = graph::Union(changed, DifferingRect(pixels, open_.data(), Intersect(piece, kScreen)));
+  }
   if (changed.Empty()) return;
   const std::uint64_t now_cs = Centiseconds(time_ms);
   if (now_cs >= open_cs_ + kShortestFrameCs) {
@@ -207,7 +219,8 @@ void GifRecorder::Observe(std::uint64_t time_ms, const std::uint8_t* pixels,
 }
 
 void GifRecorder::EmitOpenFrame(std::uint64_t delay_cs) {
-  graph::Rect rect = nothing_written_ ? kScreen : DifferingRect(open_.data(), shown_.data(), dirty_);
+  graph::Rect rect =
+      nothing_written_ ? kScreen : DifferingRect(open_.data(), shown_.data(), dirty_);
   // The picture came back to what is shown: the frame only carries its time.
   if (rect.Empty()) rect = kTimeOnlyFrame;
   std::uint64_t first = std::min(delay_cs, kLongestDelayCs);
@@ -222,8 +235,7 @@ void GifRecorder::EmitOpenFrame(std::uint64_t delay_cs) {
   nothing_written_ = false;
 }
 
-bool GifRecorder::Finish(std::uint64_t end_ms, std::vector<std::uint8_t>* gif,
-                         std::string* error) {
+bool GifRecorder::Finish(std::uint64_t end_ms, std::vector<std::uint8_t>* gif, std::string* error) {
   if (encoder_->gif != nullptr && !encoder_->Failed()) {
     const std::uint64_t end_cs = std::max(Centiseconds(end_ms), open_cs_);
     EmitOpenFrame(end_cs - open_cs_);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ class GifRecorder {
   GifRecorder& operator=(const GifRecorder&) = delete;
 
   // The program waits at time_ms (never before the previous call) with pixels on the screen;
-  // no pixel outside written has changed since the previous call.
-  void Observe(std::uint64_t time_ms, const std::uint8_t* pixels, graph::Rect written);
+  // no pixel outside the written rectangles has changed since the previous call.
+  void Observe(std::uint64_t time_ms, const std::uint8_t* pixels,
+               std::span<const graph::Rect> written);
   // Ends the animation at end_ms: the last picture is shown until then. Gives the whole file,
   // or false with the reason; the recorder takes no more pictures either way.
   bool Finish(std::uint64_t end_ms, std::vector<std::uint8_t>* gif, std::string* error);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/headless/script.h"
 
@@ -34,6 +35,9 @@ struct Settings {
 bool Configure(Settings settings, std::string* error);
 // The virtual clock in milliseconds.
 std::uint64_t Now();
+// Ends the run's GIF now and gives its bytes instead of writing the file (for benchmarks).
+// False, with the reason, when it failed or no GIF is being recorded.
+bool TakeRunGif(std::vector<std::uint8_t>* gif, std::string* error);
 // For tests that read the trace while the program goes on: writes out what is buffered and
 // puts the file at its path now.
 void FlushTrace();
