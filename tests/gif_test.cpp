@@ -442,6 +442,27 @@ TEST(HeadlessGif, SnapGifsShowThePartSinceThePreviousSnapAndHoldItsEnd) {
   EXPECT_GT(flight.frames.size(), 20u) << "the flight is in it";
 }
 
+TEST(HeadlessGif, TheReadmesExampleIsWhatTheRunnerMakesOfItsScript) {
+  const std::string docs = std::string(LOFTAN_SOURCE_DIR) + "/docs";
+  test::RunOptions options;  // the sample loftan.ini's settings
+  options.keys = test::ReadFile(docs + "/session.keys");
+  ASSERT_FALSE(options.keys.empty());
+  options.extra_args = {"--gif", "session.gif"};
+  const test::RunResult run = test::RunHeadless(options);
+  ASSERT_EQ(run.status, 0) << run.console;
+  Gif made, committed;
+  ASSERT_TRUE(DecodeFile(run.folder + "/session.gif", &made));
+  ASSERT_TRUE(DecodeFile(docs + "/session.gif", &committed));
+  ASSERT_EQ(made.frames.size(), committed.frames.size())
+      << "docs/session.gif is out of date: make it again as the README says, and look at it";
+  for (std::size_t i = 0; i < made.frames.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    EXPECT_EQ(made.frames[i].delay_cs, committed.frames[i].delay_cs);
+    ASSERT_TRUE(made.frames[i].screen == committed.frames[i].screen)
+        << "docs/session.gif is out of date: make it again as the README says, and look at it";
+  }
+}
+
 TEST(HeadlessGif, BadGifPathsStopTheRunBeforeTheProgramStarts) {
   struct Case {
     const char* name;
