@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -291,6 +291,8 @@ TEST(GifRecorder, ThePaletteIsTheSixteenColoursAndLoopingIsAChoice) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(recorder.Finish(500, &bytes, &error)) << error;
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a") << "delays need 89a";
     Gif gif;
     ASSERT_TRUE(Decode(bytes, &gif));
     EXPECT_EQ(gif.palette, std::vector<std::uint32_t>(std::begin(kPalette), std::end(kPalette)));
