@@ -20,12 +20,12 @@ namespace {
 
 constexpr int kPaletteSize = 16;
 constexpr int kSmallest = 16;
-constexpr int kLargest = 256;          // the largest hicolor size desktops ask for
-constexpr int kThickFrom = 128;        // from this size the axes are 3 pixels wide
-constexpr double kApexShare = 0.72;    // the trail's apex, as a share of the plot's height
-constexpr double kTrailEnds = 0.86;    // the ball is still in flight: the trail stops here
+constexpr int kLargest = 256;              // the largest hicolor size desktops ask for
+constexpr int kThickFrom = 128;            // from this size the axes are 3 pixels wide
+constexpr double kApexShare = 0.72;        // the trail's apex, as a share of the plot's height
+constexpr double kTrailEnds = 0.86;        // the ball is still in flight: the trail stops here
 constexpr double kSpacingPerRadius = 1.2;  // circles overlap, like the program's dense trail
-constexpr int kRingPerSize = 64;            // rings grow thicker on large icons, to stay visible
+constexpr int kRingPerSize = 64;           // rings grow thicker on large icons, to stay visible
 
 // A raised edge: lit top and left, shaded bottom and right, width pixels deep.
 void Edge(int left, int top, int right, int bottom, int width, int lit, int shaded) {

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh package
 
-build=build-package
+build="build-package"
 # The flags Debian builds its own packages with: optimised, hardened, no debug-only checks.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF \
