@@ -30,6 +30,7 @@ check() {
 
 xvfb_pid=
 cleanup() {
+  [ -n "${launcher_pid:-}" ] && kill -KILL -- "-$launcher_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null || true
 }
@@ -117,8 +118,7 @@ launch() {
     >"$dir/out" 2>"$dir/err" || status=$?
 }
 
-echo "== launcher under Xvfb, fresh settings"
-dir=$(new_case fresh)
+echo "== launcher under Xvfb"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" \
   >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -127,35 +127,65 @@ for _ in $(seq $((limit_s * 10))); do
   sleep 0.1
 done
 display=:$(head -n 1 "$scratch/display")
+
+# start_window DIR VAR=VALUE...: starts the launcher on the display in a process group of its
+# own (so a test can interrupt it like a terminal would, and nothing outlives the checks), then
+# waits for its window; sets $launcher_pid and $window (empty if none appeared).
+launcher_pid=
+start_window() {
+  local dir=$1
+  shift
+  setsid env -i PATH=/usr/bin:/bin DISPLAY="$display" SDL_AUDIODRIVER=dummy "$@" "$launcher" \
+    </dev/null >"$dir/out" 2>"$dir/err" &
+  launcher_pid=$!
+  window=
+  for _ in $(seq $((limit_s * 10))); do
+    window=$(DISPLAY=$display xdotool search --onlyvisible --name "$window_title" 2>/dev/null |
+      head -n 1) || true
+    [ -n "$window" ] || ! kill -0 "$launcher_pid" 2>/dev/null && break
+    sleep 0.1
+  done
+}
+# Waits for the launcher to end; sets $status (124 if it had to be killed).
+finish_window() {
+  for _ in $(seq $((limit_s * 10))); do
+    kill -0 "$launcher_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  status=0
+  if kill -0 "$launcher_pid" 2>/dev/null; then
+    kill -KILL -- "-$launcher_pid" 2>/dev/null || true
+    wait "$launcher_pid" || true
+    status=124
+  else
+    wait "$launcher_pid" || status=$?
+  fi
+  launcher_pid=
+}
+
+dir=$(new_case fresh)
 config=$dir/config/nested  # not there yet, nor its parent
-timeout -k 5 $((limit_s * 3)) env -i PATH=/usr/bin:/bin HOME="$dir/home" \
-  XDG_CONFIG_HOME="$config" DISPLAY="$display" SDL_AUDIODRIVER=dummy LOFTAN_DIALOG="$dir/record-dialog" "$launcher" </dev/null \
-  >"$dir/out" 2>"$dir/err" &
-launcher_pid=$!
-window=
-for _ in $(seq $((limit_s * 10))); do
-  window=$(DISPLAY=$display xdotool search --onlyvisible --name "$window_title" 2>/dev/null |
-    head -n 1) || true
-  [ -n "$window" ] || ! kill -0 "$launcher_pid" 2>/dev/null && break
-  sleep 0.1
-done
-check "the window appears" test -n "$window"
-check "the settings folder is made" test -d "$config/loftan"
-check "the sample settings are put in it" cmp -s "$sample" "$config/loftan/loftan.ini"
-check "the settings file is writable (loftan refuses a read-only one)" \
+start_window "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$config" LOFTAN_DIALOG="$dir/record-dialog"
+check "fresh settings: the window appears" test -n "$window"
+check "fresh settings: the settings folder is made" test -d "$config/loftan"
+check "fresh settings: the sample settings are put in it" \
+  cmp -s "$sample" "$config/loftan/loftan.ini"
+check "fresh settings: the file is writable (loftan refuses a read-only one)" \
   test -w "$config/loftan/loftan.ini"
-if [ -n "$window" ]; then
-  DISPLAY=$display xdotool windowfocus --sync "$window" key Escape || true
-fi
-for _ in $(seq $((limit_s * 10))); do
-  kill -0 "$launcher_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill "$launcher_pid" 2>/dev/null || true
-status=0
-wait "$launcher_pid" || status=$?
-check "Escape ends it with status 1 (got $status)" test "$status" -eq 1
-check "no dialog after Escape" test ! -e "$dir/dialog.text"
+[ -n "$window" ] && { DISPLAY=$display xdotool windowfocus --sync "$window" key Escape || true; }
+finish_window
+check "fresh settings: Escape ends it with status 1 (got $status)" test "$status" -eq 1
+check "fresh settings: no dialog after Escape" test ! -e "$dir/dialog.text"
+
+# An interrupt from the terminal reaches the whole group; Loftan answers it, not the launcher.
+dir=$(new_case interrupt)
+start_window "$dir" HOME="$dir/home" LOFTAN_DIALOG="$dir/record-dialog"
+check "interrupt: the window appears" test -n "$window"
+[ -n "$window" ] && kill -INT -- "-$launcher_pid"
+finish_window
+check "interrupt: Loftan's ^C and status 255 (got $status)" \
+  test "$status" -eq 255 -a "$(cat "$dir/err")" = "^C"
+check "interrupt: no dialog" test ! -e "$dir/dialog.text"
 
 echo "== launcher, broken settings: the dialog gets the console line"
 # name | settings file (printf format) | mode | exit status | console line
