@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +24,8 @@ constexpr double kApexShare = 0.72;        // the trail's apex, as a share of th
 constexpr double kTrailEnds = 0.86;        // the ball is still in flight: the trail stops here
 constexpr double kSpacingPerRadius = 1.2;  // circles overlap, like the program's dense trail
 constexpr int kRingPerSize = 64;           // rings grow thicker on large icons, to stay visible
+constexpr double kDotSpacing = 2.6;        // circles of radius 1 are dots: apart, not a smear
+constexpr double kPathStep = 0.125;        // pixels along x between points of the walked path
 
 // A raised edge: lit top and left, shaded bottom and right, width pixels deep.
 void Edge(int left, int top, int right, int bottom, int width, int lit, int shaded) {
@@ -67,21 +67,22 @@ void DrawIcon(int size) {
 
   // A parabola from the origin of the chart to the far end of the ground line, with circles
   // spaced evenly along the path rather than along x, so the steep rise is not gappy.
+  // Bigger than the program's 15 pixels of 480, so the circles still read as balls.
   const int radius = std::max(1, size * 3 / 40);
   const int ring = std::max(1, size / kRingPerSize);
   const double x0 = axis_x;
   const double width = right - radius - x0;
-  const double height = (ground_y - top - radius) * kApexShare / 0.25;
+  constexpr double kPeak = 0.25;  // t * (1 - t) at t = 1/2
+  const double height = (ground_y - top - radius) * kApexShare / kPeak;
   const auto height_at = [&](double x) {
     const double t = (x - x0) / width;
     return ground_y - height * t * (1.0 - t);
   };
-  // Circles of radius 1 are dots: overlapping, they would smear into a thick line.
-  const double spacing = radius == 1 ? 2.6 : radius * kSpacingPerRadius;
+  const double spacing = radius == 1 ? kDotSpacing : radius * kSpacingPerRadius;
   SetColor(kYellow);
   double walked = spacing;  // a circle at the very start
   double px = x0, py = ground_y;
-  for (double x = x0; x <= x0 + width * kTrailEnds; x += 0.125) {
+  for (double x = x0; x <= x0 + width * kTrailEnds; x += kPathStep) {
     const double y = height_at(x);
     walked += std::hypot(x - px, y - py);
     px = x;
