@@ -61,8 +61,8 @@ entry() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
 exec_program=$(entry Exec | cut -d' ' -f1)
 check "Exec ($exec_program) is an installed program" test -x "$root/usr/bin/$exec_program"
 check "TryExec is the same program" test "$(entry TryExec)" = "$exec_program"
-check "Categories hold Education and Science" grep -Eq '^Categories=(.*;)?Education;(.*;)?Science;' \
-  "$desktop"
+check "Categories hold Education and Science" \
+  grep -Eq '^Categories=(.*;)?Education;(.*;)?Science;' "$desktop"
 icon=$(entry Icon)
 for size in "${icon_sizes[@]}"; do
   file=$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
@@ -93,18 +93,24 @@ sample=$root/usr/share/loftan/loftan.ini
 new_case() {
   local dir=$scratch/cases/$1
   mkdir -p "$dir/home" "$dir/bin"
-  # shellcheck disable=SC2016  # $1 and $2 are the stand-in's own arguments
-  printf '#!/bin/sh\nprintf %%s "$1" >"%s/dialog.title"\nprintf %%s "$2" >"%s/dialog.text"\n' \
-    "$dir" "$dir" >"$dir/record-dialog"
+  cat >"$dir/record-dialog" <<EOF
+#!/bin/sh
+printf '%s' "\$1" >"$dir/dialog.title"
+printf '%s' "\$2" >"$dir/dialog.text"
+EOF
   chmod +x "$dir/record-dialog"
   echo "$dir"
 }
-# stand_in DIR NAME STATUS [STDERR]: a program NAME in DIR/bin that records its arguments and
-# standard input, complains on standard error and ends with STATUS.
+# stand_in DIR NAME STATUS [COMPLAINT]: a program NAME in DIR/bin that records its arguments
+# and standard input, writes COMPLAINT on standard error and ends with STATUS.
 stand_in() {
-  # shellcheck disable=SC2016  # $@ is the stand-in's own
-  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/%s.args"\ncat >"%s/%s.input"\nprintf "%%s\\n" "%s" >&2\nexit %s\n' \
-    "$1" "$2" "$1" "$2" "${4:-}" "$3" >"$1/bin/$2"
+  cat >"$1/bin/$2" <<EOF
+#!/bin/sh
+printf '%s\n' "\$@" >"$1/$2.args"
+cat >"$1/$2.input"
+printf '%s\n' "${4:-}" >&2
+exit $3
+EOF
   chmod +x "$1/bin/$2"
 }
 # launch DIR VAR=VALUE...: runs the installed launcher with only these variables (and PATH),
@@ -239,6 +245,22 @@ check "no dialog program without a display" test ! -e "$dir/zenity.args"
 check "the system log gets the console line" \
   grep -qxF "Runtime error 100 at 0001:0001." "$dir/logger.input"
 
+# A terminal and no display: the console line once, then what to do; nothing is logged.
+dir=$(new_case terminal)
+mkdir -p "$dir/config/loftan"
+: >"$dir/config/loftan/loftan.ini"
+stand_in "$dir" logger 0
+command=$(printf '%q ' env -i PATH="$dir/bin:/usr/bin:/bin" HOME="$dir/home" \
+  XDG_CONFIG_HOME="$dir/config" "$launcher")
+status=0
+timeout -k 5 "$limit_s" script -qec "$command" /dev/null </dev/null | tr -d '\r' >"$dir/terminal" ||
+  status=${PIPESTATUS[0]}
+check "terminal: status 100 (got $status)" test "$status" -eq 100
+check "terminal: the console line, once" \
+  test "$(grep -cxF "Runtime error 100 at 0001:0001." "$dir/terminal")" -eq 1
+check "terminal: the file to fix" grep -qF "$dir/config/loftan/loftan.ini" "$dir/terminal"
+check "terminal: nothing in the system log" test ! -e "$dir/logger.args"
+
 # No XDG_CONFIG_HOME (or a relative one): ~/.config/loftan; no display: the window's failure.
 for variant in unset relative; do
   dir=$(new_case "graphics-fail-$variant")
@@ -257,7 +279,8 @@ done
 # The settings folder cannot be made: the launcher says so itself.
 dir=$(new_case folder-fails)
 : >"$dir/not-a-folder"
-launch "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/not-a-folder" LOFTAN_DIALOG="$dir/record-dialog"
+launch "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/not-a-folder" \
+  LOFTAN_DIALOG="$dir/record-dialog"
 check "no settings folder: status 2 (got $status)" test "$status" -eq 2
 check "no settings folder: the dialog names it" \
   grep -qF "$dir/not-a-folder/loftan" "$dir/dialog.text"
