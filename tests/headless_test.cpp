@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guard.h"
 #include "image.h"
 #include "platform/backend.h"
 #include "platform/crt.h"
@@ -590,7 +591,7 @@ TEST_F(HeadlessClock, TrailingWaitLetsTheProgramRunUntilItsEnd) {
         KeyPressed();
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(TraceLines().back(), "1000 idle");
+  EXPECT_EQ(test::Last(TraceLines()), "1000 idle");
 }
 
 TEST_F(HeadlessClock, ReadKeyAtATrailingWaitJumpsToItsEndThenIdles) {
@@ -627,7 +628,7 @@ TEST_F(HeadlessClock, ExitWritesTheScreenshotAndReportsSnapsNeverReached) {
       },
       ::testing::ExitedWithCode(kEscapeStatus), "snap 'never.png' not written");
   EXPECT_TRUE(std::filesystem::exists(shot));
-  EXPECT_EQ(TraceLines().back(), "0 exit 1");
+  EXPECT_EQ(test::Last(TraceLines()), "0 exit 1");
 }
 
 TEST(HeadlessDefaults, SuitUnitTestsWithoutARunner) {
