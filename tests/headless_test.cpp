@@ -670,6 +670,8 @@ TEST(HeadlessRunner, BadUsageStopsBeforeTheProgramWithOneLine) {
       {"bad escape in --type", {"--type", "12\\"}, "", "--type: a text ends with a lone '\\'"},
       {"unknown key name", {}, "key Return\n", "keys.txt:1: unknown key name 'Return'"},
       {"bad wait value", {}, "wait soon\n", "keys.txt:1: bad wait value 'soon'"},
+      {"waits over a day", {}, "wait 86400000\ntype 1\nwait 1\n",
+       "keys.txt:3: the waits come to more than 86400000 ms (24 hours)"},
       {"trace cannot be written",
        {"--trace", "no/such/folder/t.txt"},
        "",
