@@ -43,7 +43,15 @@ constexpr std::string_view kUsage =
     "\n"
     "The run ends when the program exits (with its status), or when the script is used up and\n"
     "the program waits for a key: the trace then ends with 'idle' and the status is 0.\n"
-    "Bad usage is reported on one line with status 2.\n";
+    "Every output is checked before the run, and written under a temporary name that is\n"
+    "renamed into place once the file is complete.\n"
+    "\n"
+    "Statuses of the runner itself, each with one line on the standard error:\n"
+    "  2  bad usage, found before the program starts (an option, a key script, an output\n"
+    "     path that cannot be written), or out of memory\n"
+    "  4  an output could not be written during the run; the trace and the last line\n"
+    "     still say how the program ended\n"
+    "Limits: a key script of at most 64 MiB; its waits at most 86400000 ms (24 hours) in all.\n";
 
 struct CommandLine {
   std::optional<std::string> keys_path;
