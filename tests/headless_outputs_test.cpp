@@ -94,8 +94,8 @@ ShellRun RunShell(const std::string& script, const std::string& keys = "") {
   std::ofstream(run.folder / "run.sh", std::ios::binary)
       << "LOFTAN='" << LOFTAN_HEADLESS_EXE << "'\n"
       << script << "\n";
-  const std::string command = "cd '" + run.folder.string() + "' && timeout -s KILL " +
-                              kTimeLimit + " sh ./run.sh >stdout.txt 2>stderr.txt </dev/null";
+  const std::string command = "cd '" + run.folder.string() + "' && timeout -s KILL " + kTimeLimit +
+                              " sh ./run.sh >stdout.txt 2>stderr.txt </dev/null";
   const int wait_status = std::system(command.c_str());
   if (wait_status != -1 && WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
   run.out = run.Read("stdout.txt");
@@ -173,24 +173,28 @@ TEST(HeadlessOutputs, AFailedWriteLeavesNoPartialFileAndEndsWithTheRunnersStatus
     std::string setup;
     std::string command;
     std::string keys;
-    std::vector<std::string> console;  // whole lines
+    std::vector<std::string> console;      // whole lines
     std::vector<std::string> absent = {};  // files that must not be there
     std::string kept_file = {};            // a file there before, that must hold "old" still
     std::string last_event = {};           // the standard output's last trace event, if traced
   };
   const Case cases[] = {
-      {"a trace past the file size limit", "",
-       std::string(kSmallFileLimit) + "\"$LOFTAN\" --keys keys.txt --trace t.txt", "wait 60000\n",
+      {"a trace past the file size limit",
+       "",
+       std::string(kSmallFileLimit) + "\"$LOFTAN\" --keys keys.txt --trace t.txt",
+       "wait 60000\n",
        {"loftan-headless: cannot write the trace 't.txt': File too large",
         status_note + " (the program's own was 0)"},
        {"t.txt"}},
-      {"a screenshot past the limit", "",
+      {"a screenshot past the limit",
+       "",
        std::string(kSmallFileLimit) + "\"$LOFTAN\" --type '50\\r45\\r' --screenshot shot.png",
        "",
        {"loftan-headless: cannot write the screenshot 'shot.png': File too large",
         status_note + " (the program's own was 0)"},
        {"shot.png"}},
-      {"a snap past the limit, the program's Escape recorded", "",
+      {"a snap past the limit, the program's Escape recorded",
+       "",
        std::string(kSmallFileLimit) + "\"$LOFTAN\" --keys keys.txt --trace -",
        "snap s.png\ntype \\e\n",
        {"loftan-headless: cannot write the snap 's.png': File too large",
@@ -198,7 +202,8 @@ TEST(HeadlessOutputs, AFailedWriteLeavesNoPartialFileAndEndsWithTheRunnersStatus
        {"s.png"},
        "",
        "exit 1"},
-      {"a file there before stays whole", "printf old > shot.png",
+      {"a file there before stays whole",
+       "printf old > shot.png",
        std::string(kSmallFileLimit) + "\"$LOFTAN\" --type '50\\r45\\r' --screenshot shot.png",
        "",
        {"loftan-headless: cannot write the screenshot 'shot.png': File too large",
@@ -206,12 +211,16 @@ TEST(HeadlessOutputs, AFailedWriteLeavesNoPartialFileAndEndsWithTheRunnersStatus
        {},
        "shot.png"},
       // The pipe holds far less than ten minutes of trace, so the writes meet the closed end.
-      {"a trace to a pipe whose reader has gone", "",
+      {"a trace to a pipe whose reader has gone",
+       "",
        "{ \"$LOFTAN\" --keys keys.txt --trace -; echo $? > status; } | true; exit $(cat status)",
        "wait 600000\n",
        {"loftan-headless: cannot write the trace '-': Broken pipe",
         status_note + " (the program's own was 0)"}},
-      {"the help text to a full device", "", "\"$LOFTAN\" --help >/dev/full", "",
+      {"the help text to a full device",
+       "",
+       "\"$LOFTAN\" --help >/dev/full",
+       "",
        {"loftan-headless: cannot write the help text: No space left on device"}},
   };
   for (const Case& c : cases) {
@@ -240,14 +249,22 @@ TEST(HeadlessOutputs, WrittenOutputsAreCompleteAndInPlace) {
     std::string link = {};              // must still be a symbolic link
   };
   const Case cases[] = {
-      {"trace, screenshot and snaps, one in a subfolder", "mkdir sub",
-       "--keys keys.txt --trace t.txt --screenshot shot.png", "snap s1.png\ntype 5\nsnap sub/s2.png\n",
+      {"trace, screenshot and snaps, one in a subfolder",
+       "mkdir sub",
+       "--keys keys.txt --trace t.txt --screenshot shot.png",
+       "snap s1.png\ntype 5\nsnap sub/s2.png\n",
        {"shot.png", "s1.png", "sub/s2.png"}},
-      {"files there before are replaced", "printf old > t.txt && printf old > shot.png",
-       "--trace t.txt --screenshot shot.png", "", {"shot.png"}},
+      {"files there before are replaced",
+       "printf old > t.txt && printf old > shot.png",
+       "--trace t.txt --screenshot shot.png",
+       "",
+       {"shot.png"}},
       {"a link: the file it names is replaced, the link stays",
-       "printf old > real.png && ln -s real.png link.png", "--screenshot link.png", "",
-       {"real.png"}, "link.png"},
+       "printf old > real.png && ln -s real.png link.png",
+       "--screenshot link.png",
+       "",
+       {"real.png"},
+       "link.png"},
   };
   constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
   for (const Case& c : cases) {
@@ -280,20 +297,42 @@ TEST(HeadlessStreams, AClosedStandardDescriptorTakesNoFile) {
     std::string command;
     std::string keys;
     int status;
-    std::string console;  // all the runner wrote to the standard error
+    std::string console;                  // all the runner wrote to the standard error
     std::vector<std::string> trace = {};  // t.txt exactly, when not empty
     std::string last_event = {};          // t.txt's last event, when not empty
   };
   const Case cases[] = {
-      {"standard error, a configuration error", "printf 'CURSOR = X\\r\\n' > loftan.ini",
-       "\"$LOFTAN\" --trace t.txt 2>&-", "", kConfigErrorStatus, "",
+      {"standard error, a configuration error",
+       "printf 'CURSOR = X\\r\\n' > loftan.ini",
+       "\"$LOFTAN\" --trace t.txt 2>&-",
+       "",
+       kConfigErrorStatus,
+       "",
        {"0 console \"LOFTAN: Configuration error. Please consult the manual.\"", "0 exit 333"}},
-      {"standard error, Ctrl-Break", "", "\"$LOFTAN\" --keys keys.txt --trace t.txt 2>&-",
-       "wait 300\nbreak\n", kBreakStatus, "", {}, "exit 255"},
-      {"standard output", "", "\"$LOFTAN\" --type '50\\r45\\r' --trace t.txt >&-", "", 0, "", {},
+      {"standard error, Ctrl-Break",
+       "",
+       "\"$LOFTAN\" --keys keys.txt --trace t.txt 2>&-",
+       "wait 300\nbreak\n",
+       kBreakStatus,
+       "",
+       {},
+       "exit 255"},
+      {"standard output",
+       "",
+       "\"$LOFTAN\" --type '50\\r45\\r' --trace t.txt >&-",
+       "",
+       0,
+       "",
+       {},
        "idle"},
-      {"standard input", "", "\"$LOFTAN\" --type '\\e' --trace t.txt <&-", "", kEscapeStatus, "",
-       {}, "exit 1"},
+      {"standard input",
+       "",
+       "\"$LOFTAN\" --type '\\e' --trace t.txt <&-",
+       "",
+       kEscapeStatus,
+       "",
+       {},
+       "exit 1"},
       {"standard output, the trace on it", "", "\"$LOFTAN\" --trace - >&-", "", kUsageStatus,
        "loftan-headless: cannot write the trace '-': the standard output is closed\n"},
       {"standard input, the key script on it", "", "\"$LOFTAN\" --keys - <&-", "", kUsageStatus,
@@ -338,8 +377,7 @@ TEST(HeadlessScriptLimits, HugeScriptsAreRefusedWithOneLine) {
       {"/dev/zero", "", "\"$LOFTAN\" --keys /dev/zero", kUsageStatus,
        "loftan-headless: cannot read the key script '/dev/zero': " + too_large + "\n"},
       {"an endless pipe", "", "yes 'type 1' | \"$LOFTAN\" --keys -", kUsageStatus,
-       "loftan-headless: cannot read the key script from the standard input: " + too_large +
-           "\n"},
+       "loftan-headless: cannot read the key script from the standard input: " + too_large + "\n"},
       {"one byte over", "head -c 67108865 /dev/zero | tr '\\0' '#' > big.keys",
        "\"$LOFTAN\" --keys big.keys", kUsageStatus,
        "loftan-headless: cannot read the key script 'big.keys': " + too_large + "\n"},

@@ -619,15 +619,14 @@ TEST_P(RealWindowClosedStream, EndsAsUsual) {
   EXPECT_EQ(Console(), echoed ? "^C\n" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, RealWindowClosedStream,
-    ::testing::Values(ClosedStreamCase{"InputEscape", STDIN_FILENO, false},
-                      ClosedStreamCase{"InputInterrupt", STDIN_FILENO, true},
-                      ClosedStreamCase{"OutputEscape", STDOUT_FILENO, false},
-                      ClosedStreamCase{"OutputInterrupt", STDOUT_FILENO, true},
-                      ClosedStreamCase{"ErrorEscape", STDERR_FILENO, false},
-                      ClosedStreamCase{"ErrorInterrupt", STDERR_FILENO, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, RealWindowClosedStream,
+                         ::testing::Values(ClosedStreamCase{"InputEscape", STDIN_FILENO, false},
+                                           ClosedStreamCase{"InputInterrupt", STDIN_FILENO, true},
+                                           ClosedStreamCase{"OutputEscape", STDOUT_FILENO, false},
+                                           ClosedStreamCase{"OutputInterrupt", STDOUT_FILENO, true},
+                                           ClosedStreamCase{"ErrorEscape", STDERR_FILENO, false},
+                                           ClosedStreamCase{"ErrorInterrupt", STDERR_FILENO, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A screen of another shape: full screen is the largest 4:3 fit with black borders, and
 // Alt+Enter opens a window at the largest integer scale and comes back.

@@ -20,8 +20,8 @@ typename Container::value_type At(const Container& items, std::size_t i,
 }
 
 template <typename Container>
-typename Container::value_type Front(
-    const Container& items, std::source_location where = std::source_location::current()) {
+typename Container::value_type Front(const Container& items,
+                                     std::source_location where = std::source_location::current()) {
   return At(items, 0, where);
 }
 

@@ -16,14 +16,14 @@ struct Picture {
   std::vector<std::uint8_t> index;  // palette indices, row-major
   // A pixel outside the picture (or one that failed to load) fails the test and reads as 0.
   std::uint8_t at(int x, int y) const {
-    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                          static_cast<std::size_t>(x);
-    if (x < 0 || y < 0 || x >= width || y >= height || i >= index.size()) {
+    const bool inside = x >= 0 && y >= 0 && x < width && y < height &&
+                        static_cast<std::size_t>(y) * width + x < index.size();
+    if (!inside) {
       ADD_FAILURE() << "pixel (" << x << ", " << y << ") is outside a " << width << "x" << height
                     << " picture of " << index.size() << " pixels";
       return 0;
     }
-    return index[i];
+    return index[static_cast<std::size_t>(y) * width + x];
   }
 };
 

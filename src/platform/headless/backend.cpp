@@ -123,8 +123,7 @@ bool CheckOutputs(const Settings& settings, std::string* error) {
   checks.AddInput("key script", settings.script_path);
   checks.AddInput("configuration file", kConfigFileName);
   if (!settings.trace_path.empty() &&
-      !checks.AddOutput(kTraceOutput, settings.trace_path, /*allow_standard_output=*/true,
-                        error)) {
+      !checks.AddOutput(kTraceOutput, settings.trace_path, /*allow_standard_output=*/true, error)) {
     return false;
   }
   if (!settings.screenshot_path.empty() &&
