@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "guard.h"
@@ -35,6 +35,16 @@ constexpr std::string_view kTemporaryPrefix = ".loftan-headless-";
 // A limit on the size of any file written, in the shell's blocks of 512 bytes: 8 KiB, less
 // than a screen's PNG or a minute of trace, more than a short run's trace.
 constexpr const char* kSmallFileLimit = "ulimit -f 16; ";
+
+// "TIME EVENT" and maybe fields: the shape of every trace line, which console text is not.
+bool IsTraceLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+  if (i == 0 || i == line.size() || line[i] != ' ') return false;
+  const std::size_t name = ++i;
+  while (i < line.size() && line[i] >= 'a' && line[i] <= 'z') ++i;
+  return i > name && (i == line.size() || line[i] == ' ');
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -341,7 +351,6 @@ TEST(HeadlessStreams, AClosedStandardDescriptorTakesNoFile) {
        kOutputFailedStatus,
        "loftan-headless: cannot write the help text: the standard output is closed\n"},
   };
-  const std::regex trace_line("[0-9]+ [a-z]+( .*)?");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ShellRun run = RunShell(c.setup + "\n" + c.command, c.keys);
@@ -349,7 +358,7 @@ TEST(HeadlessStreams, AClosedStandardDescriptorTakesNoFile) {
     EXPECT_EQ(run.console, c.console);
     const std::vector<std::string> trace = Lines(run.Read("t.txt"));
     for (const std::string& line : trace) {
-      EXPECT_TRUE(std::regex_match(line, trace_line)) << "not a trace line: " << line;
+      EXPECT_TRUE(IsTraceLine(line)) << "not a trace line: " << line;
     }
     if (!c.trace.empty()) {
       EXPECT_EQ(trace, c.trace);
