@@ -204,6 +204,12 @@ void EndIdle() {
   std::exit(status);
 }
 
+bool GifRefused(std::string_view what, const std::string& path, std::string* error) {
+  if (GifSupported()) return false;
+  *error = OutputMessage(what, path, "this loftan-headless was built without GIF support");
+  return true;
+}
+
 // Every output of the run, checked before it starts.
 bool CheckOutputs(const Settings& settings, std::string* error) {
   OutputChecks checks;
@@ -218,10 +224,12 @@ bool CheckOutputs(const Settings& settings, std::string* error) {
     return false;
   }
   for (const Snap& snap : settings.script.snaps) {
+    if (snap.animated && GifRefused(kSnapOutput, snap.path, error)) return false;
     if (!checks.AddOutput(kSnapOutput, snap.path, false, error)) return false;
   }
   if (!settings.gif_path.empty() &&
-      !checks.AddOutput(kGifOutput, settings.gif_path, false, error)) {
+      (GifRefused(kGifOutput, settings.gif_path, error) ||
+       !checks.AddOutput(kGifOutput, settings.gif_path, false, error))) {
     return false;
   }
   return true;

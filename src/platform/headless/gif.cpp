@@ -86,6 +86,8 @@ void CopyRect(const std::uint8_t* from, std::uint8_t* to, const graph::Rect& rec
 
 }  // namespace
 
+bool GifSupported() { return true; }
+
 // giflib's file state and the bytes it has produced. The first failure is kept; after it
 // nothing more is encoded.
 struct GifRecorder::Encoder {

@@ -19,6 +19,9 @@ inline constexpr std::uint64_t kShortestFrameCs = 2;
 // continued by one-pixel frames that change nothing.
 inline constexpr std::uint64_t kLongestDelayCs = 65535;
 
+// False in a build without giflib, whose runner refuses every GIF output before the run.
+bool GifSupported();
+
 class GifRecorder {
  public:
   // Starts at start_ms with pixels (graph::kWidth x graph::kHeight palette indices) on the
