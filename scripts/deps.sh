@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Loftan needs that are missing. "run": what building and running
 # the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools;
-# "windows": cross-building for Windows; "windows-test": that plus Wine and the window-test tools.
+# "package": what making the Debian package takes; "windows": cross-building for Windows;
+# "windows-test": that plus Wine and the window-test tools.
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev)
+run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
   xvfb xdotool imagemagick)
+# Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
+package_packages=("${run_packages[@]}" dpkg-dev)
+test_packages+=(dpkg-dev lintian desktop-file-utils appstream)
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix)
 # googletest: its sources, built for Windows; the X libraries Wine's display driver loads.
 windows_test_packages=("${windows_packages[@]}" googletest wine64 xvfb xdotool imagemagick
@@ -15,9 +19,10 @@ windows_test_packages=("${windows_packages[@]}" googletest wine64 xvfb xdotool i
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
+  package) wanted=("${package_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
   windows-test) wanted=("${windows_test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|windows|windows-test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|package|windows|windows-test]" >&2; exit 2 ;;
 esac
 
 missing=()

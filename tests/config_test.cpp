@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/inotify.h>
 #include <sys/stat.h>  // mkfifo
+#include <unistd.h>
 #endif
 
 #include <cstdint>
@@ -311,6 +313,9 @@ TEST(ConfigOpen, OnlyAWritableRegularFileOpens) {
       {"a dangling link",
        [](const TempFolder& t) { fs::create_symlink("nowhere.ini", t.path() / "loftan.ini"); },
        false, kNoSymlinks},
+      {"a link to a device",
+       [](const TempFolder& t) { fs::create_symlink("/dev/null", t.path() / "loftan.ini"); }, false,
+       kNoSymlinks},
   };
   for (const OpenCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -327,6 +332,35 @@ TEST(ConfigOpen, OnlyAWritableRegularFileOpens) {
       EXPECT_FALSE(f.Read(c, ReadSite::kReadStrN));
     }
   }
+}
+
+// A FIFO at the name, or behind a link there, is refused without being opened at all: the
+// kernel reports every open of the FIFO to a watch on it.
+TEST(ConfigOpen, AFifoIsRefusedWithoutBeingOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << kNoFifos;
+#else
+  struct Case {
+    const char* name;
+    const char* fifo;  // made in the folder; loftan.ini is the FIFO or a link to it
+  };
+  const Case cases[] = {{"the FIFO itself", "loftan.ini"}, {"a link to a FIFO", "pipe"}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const TempFolder folder;
+    const fs::path fifo = folder.path() / row.fifo;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    if (fifo.filename() != "loftan.ini") fs::create_symlink(row.fifo, folder.path() / "loftan.ini");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    myfile f;
+    EXPECT_FALSE(f.Open((folder.path() / "loftan.ini").c_str()));
+    alignas(inotify_event) char events[4096];
+    EXPECT_LE(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    ::close(watch);
+  }
+#endif
 }
 
 // InitConfig ends the program itself, in the current directory; each run is a child process.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 
 namespace loftan::file {
 
@@ -18,6 +20,12 @@ int OpenExisting(const char* name, std::int64_t* size);
 // Reads up to count bytes into buffer: the number read, 0 at the end of the file, -1 on an error.
 int Read(int handle, char* buffer, int count);
 void Close(int handle);
+
+// Creates path as a new file for writing bytes, never one that exists already (then null with
+// errno EEXIST), and not inherited by programs the process starts.
+std::FILE* CreateNew(const std::filesystem::path& path);
+// 0 when the existing file at path may be written, otherwise the errno value that says why not.
+int WriteAccess(const std::filesystem::path& path);
 
 // Standard input, output and error pass bytes unchanged (Windows' C runtime would turn LF into
 // CR LF on output and CR LF into LF on input).
