@@ -1,5 +1,6 @@
 // Everything a backend provides. Exactly one backend is linked into each executable:
-// platform/sdl (the real window) or platform/headless (scripted keys, virtual clock, trace).
+// platform/sdl (the real window), platform/win32 (the real window on Windows) or
+// platform/headless (scripted keys, virtual clock, trace).
 // Only the platform layer (graph, crt, runtime) calls these.
 #pragma once
 
@@ -25,7 +26,8 @@ void Delay(std::uint16_t ms);
 void ToneOn(std::uint32_t divisor);
 void ToneOff();
 
-// A platform event, for backends that record a trace; coordinates as the program passed them.
+// A platform event, for backends that record a trace (or, as the Windows window does with
+// console lines, show one themselves); coordinates as the program passed them.
 enum class TraceKind {
   kGraph,    // text: "open", "failed" or "close"
   kLine,     // a..f: x1 y1 x2 y2 colour width
