@@ -268,6 +268,17 @@ class RealWindow(unittest.TestCase):
         self.assertEqual(self.exit_status(), ESCAPE_STATUS)
         self.assertEqual(self.console(), "")
 
+    def test_f10_and_alt_are_keys_not_the_menu(self):
+        # F10 is 0 and its scan code (68, "D"); Alt alone gives nothing, and does not open a
+        # menu that would take the 5 typed after it.
+        typed = self.headless("\\x00\\x445")
+        self.start()
+        window = self.window()
+        self.keys("F10", "alt", "5", window=window)
+        self.shows(typed)
+        self.keys("Escape")
+        self.assertEqual(self.exit_status(), ESCAPE_STATUS)
+
     def test_ctrl_pause_ends_with_caret_c_and_status_255(self):
         prompt = self.headless("")
         self.start()
@@ -324,6 +335,7 @@ class WideScreen(RealWindow):
     test_typed_shot_shows_the_headless_picture_and_escape_ends = None
     test_alt_f4_during_a_flight_ends_with_status_1 = None
     test_ctrl_pause_ends_with_caret_c_and_status_255 = None
+    test_f10_and_alt_are_keys_not_the_menu = None
     test_configuration_error_goes_to_the_standard_error_stream = None
     test_configuration_error_without_a_console_is_a_message_box = None
 

@@ -314,6 +314,8 @@ bool PumpMessages() {
 void PresentIfDue() {
   if (!PresentDue()) return;
   if (Clock::now() < state.last_present + state.frame_interval) return;
+  // Counted as a present even without a DC, so a failing GetDC cannot make the waits spin.
+  state.last_present = Clock::now();
   if (const HDC dc = GetDC(state.window)) {
     Present(dc);
     ReleaseDC(state.window, dc);
