@@ -238,11 +238,11 @@ TEST(Extended, GivesTheSameBitsAsOnX86) {
     std::uint64_t digest;
   };
   const std::vector<Case> cases = {
-      {test::Operation::kAdd, 0x4f689db5b1e8cc94},
-      {test::Operation::kSubtract, 0xf923da8f51c9a1b9},
-      {test::Operation::kMultiply, 0xc1c6bfb78a7763fe},
-      {test::Operation::kDivide, 0x34b81c364cc8f7ae},
-      {test::Operation::kSqrt, 0xc8a52b286776c5f2},
+      {test::Operation::kAdd, 0x02f54b5f5a9d04bd},
+      {test::Operation::kSubtract, 0x46c432ed15e50090},
+      {test::Operation::kMultiply, 0xb3dcfcc60c4bab39},
+      {test::Operation::kDivide, 0x36364448e06193a3},
+      {test::Operation::kSqrt, 0x62d1a052ef0249b6},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(test::Name(row.operation));
@@ -267,8 +267,8 @@ TEST(Extended, ConvertsIntegersAndDecimalsWithTheSameBitsAsOnX86) {
     rounding.Add(fits ? static_cast<std::uint64_t>(whole) : 0xDEAD);
     exact.Add(test::ToBits(Extended(integers.NextInt64())));
   }
-  EXPECT_EQ(rounding.value(), 0x9958cce89c57a3c1u) << std::hex << rounding.value();
-  EXPECT_EQ(exact.value(), 0xd4e943424fca7612u) << std::hex << exact.value();
+  EXPECT_EQ(rounding.value(), 0xb1a030a3a30ee4c9u) << std::hex << rounding.value();
+  EXPECT_EQ(exact.value(), 0x6a0c870a2ac6c9a3u) << std::hex << exact.value();
 
   test::OperandSource decimals(test::kDecimalSeed);
   test::Digest decimal;
@@ -282,7 +282,7 @@ TEST(Extended, ConvertsIntegersAndDecimalsWithTheSameBitsAsOnX86) {
   for (int i = 0; i < test::kDigestCosines; ++i) {
     cosine.Add(test::ToBits(Cos(test::ToExtended(arguments.NextCosArgument()))));
   }
-  EXPECT_EQ(cosine.value(), 0xddd0ba506f24eb3bu) << std::hex << cosine.value();
+  EXPECT_EQ(cosine.value(), 0xc20c5d1789ac04f4u) << std::hex << cosine.value();
 }
 
 }  // namespace

@@ -155,11 +155,19 @@ Extended Apply(Operation operation, const Extended& a, const Extended& b) {
 std::uint64_t OperandSource::Significand() {
   const std::uint64_t random = rng_();
   switch (rng_() % 8) {
-    case 0: return ~(rng_() & (rng_() >> (rng_() % 64)));    // mostly ones
+    case 0: {  // mostly ones
+      const std::uint64_t shift = rng_() % 64;
+      return ~(random & (rng_() >> shift));
+    }
     case 1: return kTop | (random >> (rng_() % 64));         // mostly zeros below the top
     case 2: return kTop | (random & 0xFF) | (random << 60);  // sparse low and high bits
     default: return random | kTop;
   }
+}
+
+Bits80 OperandSource::Random(bool negative, int low, int high) {
+  const int exponent = Exponent(low, high);
+  return Normal(negative, exponent, Significand());
 }
 
 int OperandSource::Exponent(int low, int high) {
@@ -178,7 +186,7 @@ Bits80 OperandSource::Special() {
     case 3: return Normal(negative, kMaxExponent, ~std::uint64_t{0});  // the largest
     case 4: return Normal(negative, kMinExponent, kTop);               // the smallest
     case 5: return Normal(negative, 0, kTop);                          // one
-    default: return Normal(negative, Exponent(kMinExponent, kMaxExponent), Significand());
+    default: return Random(negative, kMinExponent, kMaxExponent);
   }
 }
 
@@ -198,8 +206,7 @@ Operands OperandSource::AddCase() {
   const bool sb = Coin();
   switch (rng_() % 8) {
     case 0: {  // anywhere in the range
-      return {Normal(sa, Exponent(kMinExponent, kMaxExponent), Significand()),
-              Normal(sb, Exponent(kMinExponent, kMaxExponent), Significand())};
+      return {Random(sa, kMinExponent, kMaxExponent), Random(sb, kMinExponent, kMaxExponent)};
     }
     case 1:
     case 2:
@@ -216,16 +223,17 @@ Operands OperandSource::AddCase() {
     }
     case 5: {  // near overflow
       const int ea = kMaxExponent - static_cast<int>(rng_() % 2);
-      return {Normal(sa, ea, Significand()),
-              Normal(sa, ea - static_cast<int>(rng_() % 66), Significand())};
+      const Bits80 a = Normal(sa, ea, Significand());
+      const int eb = ea - static_cast<int>(rng_() % 66);
+      return {a, Normal(sa, eb, Significand())};
     }
     case 6: {  // near the smallest normal, where sums and differences fall below it
       const int ea = kMinExponent + static_cast<int>(rng_() % 70);
-      return {Normal(sa, ea, Significand()),
-              Normal(sb, ea - static_cast<int>(rng_() % 3), Significand())};
+      const Bits80 a = Normal(sa, ea, Significand());
+      const int eb = ea - static_cast<int>(rng_() % 3);
+      return {a, Normal(sb, eb, Significand())};
     }
-    default:
-      return {Special(), Coin() ? Special() : Normal(sb, Exponent(-100, 100), Significand())};
+    default: return {Special(), Coin() ? Special() : Random(sb, -100, 100)};
   }
 }
 
@@ -279,8 +287,7 @@ Operands OperandSource::MultiplyCase() {
       return {Normal(sa, ea, kTop | ((rng_() >> 40) << 32)),
               Normal(sb, eb, kTop | ((rng_() >> 40) << 32))};
     }
-    default:
-      return {Special(), Coin() ? Special() : Normal(sb, Exponent(-100, 100), Significand())};
+    default: return {Special(), Coin() ? Special() : Random(sb, -100, 100)};
   }
 }
 
@@ -338,15 +345,15 @@ Operands OperandSource::DivideCase() {
       return {Normal(sa, ea, a), Normal(sb, eb, b)};
     }
     default:
-      return {Coin() ? Special() : Normal(sa, Exponent(-100, 100), Significand()),
-              Coin() ? Special() : Normal(sb, Exponent(-100, 100), Significand())};
+      return {Coin() ? Special() : Random(sa, -100, 100),
+              Coin() ? Special() : Random(sb, -100, 100)};
   }
 }
 
 Operands OperandSource::SqrtCase() {
   switch (rng_() % 8) {
     case 0:
-    case 1: return {Normal(false, Exponent(kMinExponent, kMaxExponent), Significand()), {}};
+    case 1: return {Random(false, kMinExponent, kMaxExponent), {}};
     case 2:
     case 3:
     case 4: {
@@ -381,7 +388,7 @@ Operands OperandSource::SqrtCase() {
       const int scale = 2 * (static_cast<int>(rng_() % 16000) - 8000);
       return {Normal(false, exponent + scale, square), {}};
     }
-    case 6: return {Normal(false, kMinExponent + static_cast<int>(rng_() % 4), Significand()), {}};
+    case 6: return {Random(false, kMinExponent, kMinExponent + 3), {}};
     default: return {Special(), {}};
   }
 }
@@ -389,15 +396,17 @@ Operands OperandSource::SqrtCase() {
 Bits80 OperandSource::NextForInteger() {
   const bool negative = Coin();
   switch (rng_() % 6) {
-    case 0: return Normal(negative, Exponent(-2, 64), Significand());
+    case 0: return Random(negative, -2, 64);
     case 1: {  // an exact half, k + 1/2 = (2k + 1) * 2^-1
-      const std::uint64_t odd = OddWithBits(rng_(), 2 + static_cast<int>(rng_() % 62));
+      const int bits = 2 + static_cast<int>(rng_() % 62);
+      const std::uint64_t odd = OddWithBits(rng_(), bits);
       int e = 62;
       const std::uint64_t significand = Normalise(odd, &e);
       return Normal(negative, e, significand);
     }
     case 2: {  // beside a half: (2k + 1) / 2 plus or minus 2^-j, counted in units of 2^-j
-      const std::uint64_t k = rng_() >> (34 + rng_() % 30);
+      const std::uint64_t shift = 34 + rng_() % 30;
+      const std::uint64_t k = rng_() >> shift;
       const int j = 1 + static_cast<int>(rng_() % 30);
       const std::uint64_t scaled = ((2 * k + 1) << (j - 1)) + (Coin() ? 1 : -1);
       int e = 63 - j;
@@ -414,13 +423,14 @@ Bits80 OperandSource::NextForInteger() {
       if (Coin()) return Normal(negative, 62, 0 - (1 + rng_() % 8));  // 2^63 - small / 2
       return Normal(negative, 63, kTop + rng_() % 8);                 // 2^63 + small
     }
-    case 4: return Normal(negative, Exponent(28, 66), Significand());
+    case 4: return Random(negative, 28, 66);
     default: return Special();
   }
 }
 
 std::int64_t OperandSource::NextInt64() {
-  const std::uint64_t bits = rng_() >> (rng_() % 64);
+  const std::uint64_t shift = rng_() % 64;
+  const std::uint64_t bits = rng_() >> shift;
   switch (rng_() % 8) {
     case 0: return static_cast<std::int64_t>(kTop);  // the most negative
     case 1: return static_cast<std::int64_t>(kTop - 1);
@@ -431,12 +441,12 @@ std::int64_t OperandSource::NextInt64() {
 std::string OperandSource::NextDecimal() {
   switch (rng_() % 8) {
     case 0: {  // beside the largest value, 1.18973149535723176502e4932
-      return "1.18973149535723176" + Digits(rng_, 1 + static_cast<int>(rng_() % 6), false) +
-             "e4932";
+      const int count = 1 + static_cast<int>(rng_() % 6);
+      return "1.18973149535723176" + Digits(rng_, count, false) + "e4932";
     }
     case 1: {  // beside the smallest normal, 3.36210314311209350626e-4932
-      return "3.362103143112093506" + Digits(rng_, 1 + static_cast<int>(rng_() % 6), false) +
-             "e-4932";
+      const int count = 1 + static_cast<int>(rng_() % 6);
+      return "3.362103143112093506" + Digits(rng_, count, false) + "e-4932";
     }
     default: {
       const int digits = 1 + static_cast<int>(rng_() % 30);
@@ -456,7 +466,7 @@ std::string OperandSource::NextDecimal() {
   }
 }
 
-Bits80 OperandSource::NextCosArgument() { return Normal(false, Exponent(-70, 121), Significand()); }
+Bits80 OperandSource::NextCosArgument() { return Random(false, -70, 121); }
 
 void Digest::Add(std::uint64_t word) {
   for (int i = 0; i < 8; ++i) {

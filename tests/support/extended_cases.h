@@ -79,6 +79,7 @@ class OperandSource {
  private:
   std::uint64_t Significand();
   int Exponent(int low, int high);  // uniform in [low, high], clamped to the normal range
+  Bits80 Random(bool negative, int low, int high);  // exponent in [low, high], then significand
   Bits80 Special();
   Operands AddCase();
   Operands MultiplyCase();

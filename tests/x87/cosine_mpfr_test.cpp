@@ -136,9 +136,11 @@ TEST(CosineAgainstMpfr, IsCorrectlyRounded) {
   const Extended degrees = Extended::FromDecimal("57.29577951308232");
   for (int i = 0; i < Count(kFlight); ++i) {
     Real48 angle;
-    const std::string text = std::to_string(source.Below(1000000)) + "." +
-                             std::to_string(source.Below(1000)) + "e" +
-                             std::to_string(static_cast<int>(source.Below(40)) - 6);
+    const std::uint64_t whole = source.Below(1000000);
+    const std::uint64_t fraction = source.Below(1000);
+    const int exponent = static_cast<int>(source.Below(40)) - 6;
+    const std::string text =
+        std::to_string(whole) + "." + std::to_string(fraction) + "e" + std::to_string(exponent);
     std::int16_t cd = 0;
     if (!StoreReal48(TextToReal(text, &cd), &angle)) continue;
     const Extended argument = LoadReal48(angle) / degrees;

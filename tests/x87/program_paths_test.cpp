@@ -188,11 +188,12 @@ std::string AngleText(OperandSource& source) {
       for (int i = 0; i < length; ++i) text.push_back(kAlphabet[source.Below(kAlphabet.size())]);
       return text;
     }
-    default:
-      return std::to_string(static_cast<int>(source.Below(720)) - 360) +
-             (source.Coin() ? "." + std::to_string(source.Below(100000)) : "") +
-             (source.Below(4) == 0 ? "e" + std::to_string(static_cast<int>(source.Below(9)) - 4)
-                                   : "");
+    default: {
+      std::string text = std::to_string(static_cast<int>(source.Below(720)) - 360);
+      if (source.Coin()) text += "." + std::to_string(source.Below(100000));
+      if (source.Below(4) == 0) text += "e" + std::to_string(static_cast<int>(source.Below(9)) - 4);
+      return text;
+    }
   }
 }
 
