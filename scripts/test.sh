@@ -21,11 +21,13 @@ cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_WERROR="$werror" -DLO
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
-echo "== arm64 build, tests under qemu-aarch64-static"
-cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DLOFTAN_SDL=OFF \
-  -DLOFTAN_BENCH=OFF -DLOFTAN_WERROR="$werror" >/dev/null
-cmake --build build-arm64 -j"$jobs"
-ctest --test-dir build-arm64 --output-on-failure -j"$jobs"
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  echo "== arm64 build, tests under qemu-aarch64-static"
+  cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DLOFTAN_SDL=OFF \
+    -DLOFTAN_BENCH=OFF -DLOFTAN_WERROR="$werror" >/dev/null
+  cmake --build build-arm64 -j"$jobs"
+  ctest --test-dir build-arm64 --output-on-failure -j"$jobs"
+fi
 
 echo "== fuzz (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLOFTAN_FUZZ=ON -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF \
