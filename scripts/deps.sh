@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Loftan needs that are missing. "run": what building and running
-# the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools.
+# the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools;
+# "package": what making the Debian package takes.
 set -euo pipefail
 
 # libboost1.81-dev: the extended arithmetic needs Boost 1.81 or newer; it replaces Debian's
 # default libboost1.74-dev (the two conflict, and apt-get removes the old one).
-run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libboost1.81-dev)
-# libmpfr-dev checks the extended arithmetic; on x86-64 the :arm64 packages (multiarch), the
-# cross compiler and qemu build the arm64 suite and run it under emulation.
+run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboost1.81-dev)
+# libmpfr-dev checks the extended arithmetic.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
   xvfb xdotool imagemagick libmpfr-dev)
+# Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
+package_packages=("${run_packages[@]}" dpkg-dev)
+test_packages+=(dpkg-dev lintian desktop-file-utils appstream)
+# On x86-64 the :arm64 packages (multiarch), the cross compiler and qemu build the arm64 suite
+# and run it under emulation.
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  test_packages+=(g++-aarch64-linux-gnu qemu-user-static libpng-dev:arm64 libgtest-dev:arm64
-    libstdc++6:arm64)
+  test_packages+=(g++-aarch64-linux-gnu qemu-user-static libpng-dev:arm64 libgif-dev:arm64
+    libgtest-dev:arm64 libstdc++6:arm64)
 fi
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  package) wanted=("${package_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|package]" >&2; exit 2 ;;
 esac
 
 missing=()

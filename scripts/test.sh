@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Loftan and runs every test: the normal build, the build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the arm64 build under emulation, and a bounded
-# run of each fuzz target.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the arm64 build under emulation, the Debian
+# package and its checks, and a bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -28,6 +28,10 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
   cmake --build build-arm64 -j"$jobs"
   ctest --test-dir build-arm64 --output-on-failure -j"$jobs"
 fi
+
+echo "== Debian package: build, lintian, validators, the launcher"
+scripts/package.sh
+tests/package/check_package.sh build-package/loftan_*.deb
 
 echo "== fuzz (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLOFTAN_FUZZ=ON -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF \

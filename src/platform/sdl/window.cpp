@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "platform/graph.h"
+#include "platform/picture_fit.h"
 #include "platform/sdl/quiet.h"
-#include "platform/sdl/scale.h"
 
 namespace loftan::sdl {
 namespace {
@@ -42,7 +42,7 @@ struct WindowState {
   int surface_width = -1;
   int surface_height = -1;
   std::uint32_t surface_format = SDL_PIXELFORMAT_UNKNOWN;
-  PictureRect shown_rect;
+  fit::PictureRect shown_rect;
   std::array<std::uint32_t, kPaletteEntries> pixel{};  // palette index -> framebuffer pixel
   std::array<int, kMaxShownWidth> column{};            // shown column -> picture column
   std::array<std::uint32_t, kMaxShownWidth> row_buffer{};
@@ -77,13 +77,14 @@ void Layout(const SDL_Surface& surface) {
   state.surface_width = surface.w;
   state.surface_height = surface.h;
   state.surface_format = surface.format->format;
-  state.shown_rect = FitPicture(surface.w, surface.h);
-  PictureRect& rect = state.shown_rect;
+  state.shown_rect = fit::FitPicture(surface.w, surface.h);
+  fit::PictureRect& rect = state.shown_rect;
   if (rect.w > kMaxShownWidth) {
     rect.x += (rect.w - kMaxShownWidth) / 2;
     rect.w = kMaxShownWidth;
   }
-  for (int dx = 0; dx < rect.w; ++dx) state.column[dx] = PicturePixel(dx, rect.w, graph::kWidth);
+  for (int dx = 0; dx < rect.w; ++dx)
+    state.column[dx] = fit::PicturePixel(dx, rect.w, graph::kWidth);
   const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
   for (int i = 0; i < kPaletteEntries; ++i) {
     const std::uint32_t rgb = graph::PaletteRgb(i);
@@ -95,16 +96,16 @@ void Layout(const SDL_Surface& surface) {
 
 // Scales picture rows first..last into the framebuffer; returns the window rows written.
 SDL_Rect DrawRows(SDL_Surface& surface, int first, int last) {
-  const PictureRect& rect = state.shown_rect;
+  const fit::PictureRect& rect = state.shown_rect;
   const std::uint8_t* picture = graph::Pixels();
-  const int top = FirstShownPixel(first, rect.h, graph::kHeight);
-  const int bottom = FirstShownPixel(last + 1, rect.h, graph::kHeight);  // exclusive
+  const int top = fit::FirstShownPixel(first, rect.h, graph::kHeight);
+  const int bottom = fit::FirstShownPixel(last + 1, rect.h, graph::kHeight);  // exclusive
   const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
   auto* base = static_cast<std::uint8_t*>(surface.pixels);
   for (int dy = top; dy < bottom; ++dy) {
     const std::uint8_t* source =
         picture +
-        static_cast<std::size_t>(PicturePixel(dy, rect.h, graph::kHeight)) * graph::kWidth;
+        static_cast<std::size_t>(fit::PicturePixel(dy, rect.h, graph::kHeight)) * graph::kWidth;
     std::uint8_t* out = base + static_cast<std::size_t>(rect.y + dy) * surface.pitch +
                         static_cast<std::size_t>(rect.x) * surface.format->BytesPerPixel;
     std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(out) : state.row_buffer.data();
