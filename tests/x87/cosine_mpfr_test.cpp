@@ -71,7 +71,9 @@ long UlpDistance(const Bits80& a, const Bits80& b) {
   return std::lround(std::fabs(va - vb));
 }
 
+// How cosl fared on one family of arguments.
 struct Totals {
+  const char* family;
   long compared = 0;
   long cosl_different = 0;
   long cosl_worst_ulps = 0;
@@ -95,13 +97,17 @@ void Check(const Bits80& argument, Tally* tally, Totals* totals, Mpfr64* x, Mpfr
 TEST(CosineAgainstMpfr, IsCorrectlyRounded) {
   Mpfr64 x;
   Mpfr64 expected;
-  Totals totals;
+  Totals uniform{"uniform"};
+  Totals half_pi{"near k pi/2"};
+  Totals thirds{"near pi/3 and 2 pi/3"};
+  Totals flight{"the flight's"};
+  Totals tiny{"tiny"};
   Tally tally("cosine", "MPFR");
   OperandSource source(kCosSeed);
 
   // Uniform in the exponent, from 2^-70 to 2^122.
   for (int i = 0; i < Count(kUniform); ++i)
-    Check(source.NextCosArgument(), &tally, &totals, &x, &expected);
+    Check(source.NextCosArgument(), &tally, &uniform, &x, &expected);
 
   // The extended values nearest to k pi/2: the reduction's worst cancellations, the result a
   // tiny sine.
@@ -117,7 +123,7 @@ TEST(CosineAgainstMpfr, IsCorrectlyRounded) {
     Bits80 argument = FromMpfr(x.get());
     argument.significand += source.Below(5) - 2;  // and its neighbours
     argument.significand |= std::uint64_t{1} << 63;
-    Check(argument, &tally, &totals, &x, &expected);
+    Check(argument, &tally, &half_pi, &x, &expected);
   }
 
   // Beside pi/3 and 2 pi/3, whose cosines are halves.
@@ -128,7 +134,7 @@ TEST(CosineAgainstMpfr, IsCorrectlyRounded) {
     mpfr_set(x.get(), multiple, MPFR_RNDN);
     Bits80 argument = FromMpfr(x.get());
     argument.significand += source.Below(2001) - 1000;
-    Check(argument, &tally, &totals, &x, &expected);
+    Check(argument, &tally, &thirds, &x, &expected);
   }
   mpfr_clear(multiple);
 
@@ -145,23 +151,26 @@ TEST(CosineAgainstMpfr, IsCorrectlyRounded) {
     if (!StoreReal48(TextToReal(text, &cd), &angle)) continue;
     const Extended argument = LoadReal48(angle) / degrees;
     if (argument.IsZero()) continue;
-    Check(ToBits(argument), &tally, &totals, &x, &expected);
+    Check(ToBits(argument), &tally, &flight, &x, &expected);
   }
 
   // Tiny arguments, where cos is 1 - x^2/2 just beside a midpoint below 1.
   for (int i = 0; i < Count(kTiny); ++i) {
     const int exponent = -40 + static_cast<int>(source.Below(16));
-    Check(Normal(false, exponent, (std::uint64_t{1} << 63) + source.Below(1000)), &tally, &totals,
-          &x, &expected);
+    Check(Normal(false, exponent, (std::uint64_t{1} << 63) + source.Below(1000)), &tally, &tiny, &x,
+          &expected);
   }
 
-  std::printf(
-      "cosine: %ld arguments; cosl differs from the correctly rounded value for %ld "
-      "(%.2f %%), by at most %ld unit in the last place\n",
-      totals.compared, totals.cosl_different,
-      100.0 * static_cast<double>(totals.cosl_different) / static_cast<double>(totals.compared),
-      totals.cosl_worst_ulps);
-  EXPECT_LE(totals.cosl_worst_ulps, 1);
+  for (const Totals* totals : {&uniform, &half_pi, &thirds, &flight, &tiny}) {
+    std::printf(
+        "cosine, %s arguments: %ld; cosl differs from the correctly rounded value for %ld "
+        "(%.2f %%), by at most %ld unit in the last place\n",
+        totals->family, totals->compared, totals->cosl_different,
+        100.0 * static_cast<double>(totals->cosl_different) /
+            static_cast<double>(std::max(totals->compared, 1L)),
+        totals->cosl_worst_ulps);
+    EXPECT_LE(totals->cosl_worst_ulps, 1) << totals->family;
+  }
 }
 
 }  // namespace
