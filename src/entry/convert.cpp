@@ -48,7 +48,7 @@ static_assert((kSmallPowerSpan << (std::tuple_size_v<decltype(kBigPowers)> - 1))
               "the table must reach 10^4096 so that every |k| up to 4096 is covered");
 
 // The 6-byte real: 40 significant bits with the leading one implicit, the exponent byte biased.
-constexpr int kDroppedBits = 64 - 40;
+constexpr int kDroppedBits = 64 - 40;  // of the extended significand, 40 bits are kept
 constexpr int kFractionBits = 39;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << kFractionBits;

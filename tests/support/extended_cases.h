@@ -1,7 +1,7 @@
 // Operands that find rounding faults in the extended type, as 80-bit patterns in the x87 layout
 // (64-bit significand with its leading bit, then sign and 15-bit biased exponent). The streams
-// are the same on every CPU: mt19937_64 is fully specified and only its raw bits are used, so a
-// digest of the results pins them on targets that have no x87 to compare with.
+// are the same on every CPU: mt19937_64 is defined bit for bit by the C++ standard and only its
+// raw bits are used, so a digest of the results pins them on targets with no x87 to compare with.
 #pragma once
 
 #include <cstdint>
