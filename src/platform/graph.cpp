@@ -58,6 +58,7 @@ std::uint8_t pixels[graph::kWidth * graph::kHeight];
 DrawState state;
 bool is_open = false;
 std::uint32_t generation = 0;
+graph::ChangeRecord changes({0, 0, graph::kWidth, graph::kHeight});
 
 // Coordinates are 16-bit integers: only the low 16 bits of what the caller passes count.
 int Coord(int value) { return Low16(value); }
@@ -77,6 +78,7 @@ void FillSpan(int y, int x_first, int x_last, int colour) {
   if (x_first < 0) x_first = 0;
   if (x_last > kMaxX) x_last = kMaxX;
   if (x_first > x_last) return;
+  changes.MarkSpan(y, x_first, x_last);
   std::memset(pixels + y * graph::kWidth + x_first, colour,
               static_cast<std::size_t>(x_last - x_first + 1));
 }
@@ -253,6 +255,7 @@ void TraceGraph(std::string_view what) {
 
 void ResetPicture() {
   std::memset(pixels, kBackground, sizeof pixels);
+  changes.MarkAll();
   state = DrawState{};
   Touch();
 }
@@ -411,6 +414,8 @@ namespace graph {
 
 const std::uint8_t* Pixels() { return pixels; }
 std::uint32_t Generation() { return generation; }
+Rect TakeChanged(ChangeConsumer consumer) { return changes.Take(consumer); }
+Rect PeekChanged(ChangeConsumer consumer) { return changes.Peek(consumer); }
 bool IsOpen() { return is_open; }
 std::uint32_t PaletteRgb(int index) {
   return kPalette[static_cast<std::size_t>(index & kColourMask)];

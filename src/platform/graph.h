@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/changed_rect.h"
+
 namespace loftan {
 
 // Palette indices of the default 16-colour palette.
@@ -73,6 +75,10 @@ inline constexpr int kHeight = 480;
 const std::uint8_t* Pixels();
 // Changes whenever a pixel may have changed, so a backend presents only a new picture.
 std::uint32_t Generation();
+// The part of the picture written since consumer last took it (all of it at first and after
+// InitGraph), and that consumer's record cleared. Peek leaves the record as it is.
+Rect TakeChanged(ChangeConsumer consumer);
+Rect PeekChanged(ChangeConsumer consumer);
 bool IsOpen();
 // RGB of a palette index (0xRRGGBB).
 std::uint32_t PaletteRgb(int index);
