@@ -4,7 +4,6 @@
 // Height at x: y = voy*x div vox - nearest(x*x*g) div (vox*vox*2), in wrapping 32-bit
 // arithmetic, with voy lowered by 1 every step. Steps whose arithmetic has no defined result
 // (a zero divisor, a wrapped square, a value out of range) end the flight as a landing does.
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -13,14 +12,16 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "screen/screen.h"
+#include "util/extended.h"
 #include "util/mycrt.h"
 #include "util/wrap.h"
 
 namespace loftan {
 namespace {
 
-constexpr long double kDegreesPerRadian = 57.29577951308232L;
-constexpr long double kGravity = 9.81L;
+// The nearest extended values to these decimals.
+const Extended kDegreesPerRadian = Extended::FromDecimal("57.29577951308232");
+const Extended kGravity = Extended::FromDecimal("9.81");
 constexpr std::int32_t kStepX = 3;
 constexpr std::int32_t kStepVoy = 1;
 constexpr int kOriginX = 40;  // screen point of the plot origin
@@ -32,19 +33,6 @@ constexpr int kMargin = 10;
 constexpr std::uint16_t kLandingHz = 500;
 constexpr std::uint16_t kLandingMs = 100;
 
-// Rounds to the nearest long integer, halves to even; false when the value is not finite or
-// the result is outside the long-integer range.
-bool RoundToLong(long double value, std::int32_t* out) {
-  if (!std::isfinite(value)) return false;
-  const long double rounded = std::nearbyint(value);
-  if (rounded < static_cast<long double>(std::numeric_limits<std::int32_t>::min()) ||
-      rounded > static_cast<long double>(std::numeric_limits<std::int32_t>::max())) {
-    return false;
-  }
-  *out = static_cast<std::int32_t>(rounded);
-  return true;
-}
-
 // Long-integer division truncating toward zero; false where it has no result.
 bool Divide(std::int32_t dividend, std::int32_t divisor, std::int32_t* out) {
   if (divisor == 0) return false;
@@ -54,13 +42,11 @@ bool Divide(std::int32_t dividend, std::int32_t divisor, std::int32_t* out) {
 }
 
 bool LaunchComponents() {
-  const long double degrees = LoadReal48(angle);
-  if (!RoundToLong(static_cast<long double>(v) * std::cos(degrees / kDegreesPerRadian), &vox)) {
-    return false;
-  }
+  // RoundToLong rounds halves to even and refuses what is not finite or out of range.
+  if (!RoundToLong(Extended(v) * Cos(LoadReal48(angle) / kDegreesPerRadian), &vox)) return false;
   const std::int32_t difference = WrapSub(WrapMul(v, v), WrapMul(vox, vox));
   if (difference < 0) return false;  // v*v wrapped: no real square root
-  return RoundToLong(std::sqrt(static_cast<long double>(difference)), &voy);
+  return RoundToLong(Sqrt(Extended(difference)), &voy);
 }
 
 bool Height(bool launch_ok, std::int32_t* height) {
@@ -73,7 +59,7 @@ bool Height(bool launch_ok, std::int32_t* height) {
   std::int32_t drop = 0;
   std::int32_t r = 0;
   if (!Divide(WrapMul(voy, x), vox, &rise)) return false;
-  if (!RoundToLong(static_cast<long double>(WrapMul(x, x)) * kGravity, &r)) return false;
+  if (!RoundToLong(Extended(WrapMul(x, x)) * kGravity, &r)) return false;
   if (!Divide(r, WrapMul(WrapMul(vox, vox), 2), &drop)) return false;
   *height = WrapSub(rise, drop);
   return true;
