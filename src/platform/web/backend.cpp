@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/changed_rect.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/tone.h"
@@ -30,8 +31,6 @@ constexpr double kMaxCarryMs = 10.0;
 
 struct Screen {
   bool open = false;
-  std::uint32_t presented_generation = 0;
-  std::array<std::uint8_t, kPixels> shown{};  // palette indices of the canvas
   std::array<std::uint32_t, kPixels> rgba{};
   std::array<std::uint32_t, 16> palette{};
 };
@@ -53,26 +52,19 @@ Input input;
 Speaker speaker;
 double last_deadline = -1.0e300;
 
+// Copies what the kernel changed since the last present into the canvas's pixels and shows it.
 void Present() {
-  if (!screen.open || graph::Generation() == screen.presented_generation) return;
-  screen.presented_generation = graph::Generation();
+  if (!screen.open) return;
+  const graph::Rect changed = graph::TakeChanged(graph::ChangeConsumer::kDisplay);
+  if (changed.Empty()) return;
   const std::uint8_t* pixels = graph::Pixels();
-  const auto row_changed = [&](int y) {
-    const std::size_t at = static_cast<std::size_t>(y) * graph::kWidth;
-    return std::memcmp(pixels + at, screen.shown.data() + at, graph::kWidth) != 0;
-  };
-  int top = 0;
-  int bottom = graph::kHeight - 1;
-  while (top <= bottom && !row_changed(top)) ++top;
-  while (bottom >= top && !row_changed(bottom)) --bottom;
-  if (top > bottom) return;
-  const std::size_t first = static_cast<std::size_t>(top) * graph::kWidth;
-  const std::size_t end = static_cast<std::size_t>(bottom + 1) * graph::kWidth;
-  for (std::size_t i = first; i < end; ++i) {
-    screen.shown[i] = pixels[i];
-    screen.rgba[i] = screen.palette[pixels[i] & 0x0F];
+  for (int y = changed.y0; y < changed.y1; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * graph::kWidth;
+    for (std::size_t i = row + changed.x0; i < row + changed.x1; ++i) {
+      screen.rgba[i] = screen.palette[pixels[i] & 0x0F];
+    }
   }
-  loftan_web_present(top, bottom + 1);
+  loftan_web_present(changed.x0, changed.y0, changed.Width(), changed.Height());
 }
 
 }  // namespace
@@ -87,15 +79,13 @@ bool OpenGraphics() {
     const std::uint32_t rgb = graph::PaletteRgb(i);
     screen.palette[i] = kOpaque | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
   }
-  // The canvas starts black, as the picture does.
-  screen.shown.fill(kBlack);
+  // The canvas starts black, as the picture does; the first present brings all of it.
   screen.rgba.fill(screen.palette[kBlack]);
   if (loftan_web_open(reinterpret_cast<std::uint8_t*>(screen.rgba.data()), graph::kWidth,
                       graph::kHeight) == 0) {
     return false;
   }
   screen.open = true;
-  screen.presented_generation = graph::Generation() - 1;
   return true;
 }
 

@@ -93,9 +93,8 @@ mergeInto(LibraryManager.library, {
   },
 
   loftan_web_present__deps: ['$LoftanWeb'],
-  loftan_web_present: function(top, bottom) {
-    var image = LoftanWeb.image;
-    LoftanWeb.context.putImageData(image, 0, 0, 0, top, image.width, bottom - top);
+  loftan_web_present: function(x, y, width, height) {
+    LoftanWeb.context.putImageData(LoftanWeb.image, 0, 0, x, y, width, height);
   },
 
   loftan_web_close__deps: ['$LoftanWeb'],

@@ -17,8 +17,8 @@ void loftan_web_config_copy(std::uint8_t* bytes);
 // Shows rgba (width * height pixels, 4 bytes each, kept for the whole run) in the page's canvas;
 // 0 when the canvas cannot draw.
 int loftan_web_open(std::uint8_t* rgba, int width, int height);
-// Rows top to bottom - 1 of rgba changed.
-void loftan_web_present(int top, int bottom);
+// The rectangle of rgba at x, y of width by height pixels changed.
+void loftan_web_present(int x, int y, int width, int height);
 // Graphics closed: the canvas goes black.
 void loftan_web_close();
 // The page's steady clock in milliseconds.
