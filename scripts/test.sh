@@ -15,6 +15,11 @@ cmake -S . -B build -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== web page: build, then the real-browser tests"
+LOFTAN_JOBS=$jobs scripts/web.sh
+/usr/bin/python3 tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
+  --headless build/loftan-headless --output build-web/test-output
+
 echo "== build and test with sanitizers"
 cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_WERROR="$werror" -DLOFTAN_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"

@@ -9,6 +9,10 @@
   // What the module's key function returns (web::KeyOutcome).
   const kKeyIgnored = 0;
   const kKeyToggleFullScreen = 2;
+  // The audio output is suspended after this long without a tone (a running output costs the
+  // page as much as the program does): longer than the longest flight, so a landing tone never
+  // waits for it. Tones and key-downs resume it.
+  const kAudioIdleMs = 8000;
   // Kept delays for the pacing record: a long flight and then some.
   const kDelayRecord = 4096;
   const kEndings = {
@@ -203,10 +207,22 @@
         output.connect(context.destination);
         audio = {context: context, output: output};
       }
-      if (audio.context.state !== 'running') audio.context.resume().catch(() => {});
+      WakeAudio();
     } catch (e) {
       audio = null;  // no sound: the program runs silent
     }
+  }
+
+  let audioIdle = 0;
+
+  // The output runs from now until kAudioIdleMs after the last tone or key.
+  function WakeAudio() {
+    if (!audio) return;
+    if (audio.context.state === 'suspended') audio.context.resume().catch(() => {});
+    clearTimeout(audioIdle);
+    audioIdle = setTimeout(() => {
+      audio.context.suspend().catch(() => {});
+    }, kAudioIdleMs);
   }
 
   function Grab() {
@@ -249,6 +265,7 @@
       },
       tone(divisor) {
         record.tones.push({t: performance.now(), divisor: divisor});
+        WakeAudio();
       },
       asking(keys) {
         record.asks.push({t: performance.now(), keys: keys});
@@ -293,6 +310,7 @@
     if (event.code === 'AltRight') altRightDown = true;
     if (InForm(event.target) || event.isComposing) return;
     if (state === 'running') {
+      WakeAudio();  // ready for the tone the key may bring
       // Right Alt is AltGr on most layouts: characters, never Alt+key codes.
       const altGr = altRightDown || event.getModifierState('AltGraph');
       const outcome = run.api.key(event.key, event.code, event.shiftKey, event.ctrlKey,
