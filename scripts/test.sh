@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Loftan and runs every test: the normal build, the build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of each fuzz target.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the web page in a real browser, and a bounded
+# run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
