@@ -349,6 +349,57 @@ class Typing(PageTest):
         self.assertSamePicture(picture, reference.picture, 'browser keys')
 
 
+class Settings(PageTest):
+    def Editor(self):
+        return Js('return document.getElementById("ini").value')
+
+    def Stored(self):
+        return Js('return JSON.parse(localStorage.getItem("loftan.ini"))')
+
+    def Picked(self):
+        return Js('return [...document.querySelectorAll("input[type=radio]:checked")]'
+                  '.map(input => input.value).join("")')
+
+    def test_settings_and_editor_write_loftan_ini_byte_by_byte(self):
+        OpenPage(INI_H_Y)
+        self.assertEqual(self.Editor(), 'CURSOR = H\\r\\n\nSOUND = Y\\r\\n\n')
+        self.assertEqual(self.Picked(), 'HY')
+
+        # The editor: Enter is CR LF, and the settings follow the file.
+        editor = browser.find_element('id', 'ini')
+        editor.click()
+        ActionChains(browser).key_down(Keys.CONTROL).send_keys('a').key_up(Keys.CONTROL).send_keys(
+            'CURSOR = V', Keys.ENTER, 'SOUND = N', Keys.ENTER).perform()
+        self.assertEqual(self.Stored(), {'present': True, 'bytes': INI_V_N})
+        self.assertEqual(self.Picked(), 'VN')
+
+        # Shift+Enter is a bare LF: a broken file, whose end the page shows.
+        editor.click()
+        ActionChains(browser).key_down(Keys.CONTROL).send_keys('a').key_up(Keys.CONTROL).send_keys(
+            'CURSOR = V').key_down(Keys.SHIFT).send_keys(Keys.ENTER).key_up(Keys.SHIFT).send_keys(
+            'SOUND = N\\x0D\\x0A').perform()
+        broken = 'CURSOR = V\nSOUND = N\r\n'
+        self.assertEqual(self.Stored(), {'present': True, 'bytes': broken})
+        self.assertEqual(self.Picked(), '')
+        browser.find_element('id', 'console').click()  # leaves the editor: shown as usual
+        self.assertEqual(self.Editor(), 'CURSOR = V\\n\nSOUND = N\\r\\n\n')
+        Click()
+        record = WaitEnded()
+        self.assertEqual(record['status'], 77)
+        self.assertEqual(record['console'], Headless(broken, '').Console())
+
+        # A setting writes the usual file again; it is kept over a reload, and used.
+        browser.find_element('css selector', 'input[name=cursor][value=H]').click()
+        self.assertEqual(self.Stored(), {'present': True, 'bytes': 'CURSOR = H\r\nSOUND = Y\r\n'})
+        browser.refresh()
+        WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
+        self.assertEqual(self.Picked(), 'HY')
+        browser.find_element('id', 'ini-present').click()
+        self.assertEqual(self.Stored()['present'], False)
+        Click()
+        self.assertEqual(WaitEnded()['status'], 77)  # no file
+
+
 class Tones(PageTest):
     def test_tones_follow_the_trace_and_sound(self):
         OpenPage(INI_H_Y)

@@ -61,18 +61,23 @@
 
   let file = Load();
 
-  // Bytes as the editor shows them: control bytes as their control pictures, so CR and LF are
-  // visible, with a line break after each LF; other bytes as the characters of those codes.
+  // Bytes as the editor shows them, in loftan-headless's escapes so every byte is visible and
+  // any font shows it: \r for CR, \n for LF (a line break follows it), \t, \\ and \xNN for
+  // other bytes outside printable ASCII.
   function View(bytes) {
     let text = '';
     for (const ch of bytes) {
       const b = ch.charCodeAt(0);
-      if (b === 10) {
-        text += '\u240A\n';
-      } else if (b < 32) {
-        text += String.fromCharCode(0x2400 + b);
-      } else if (b === 127) {
-        text += '\u2421';
+      if (b === 13) {
+        text += '\\r';
+      } else if (b === 10) {
+        text += '\\n\n';
+      } else if (b === 9) {
+        text += '\\t';
+      } else if (ch === '\\') {
+        text += '\\\\';
+      } else if (b < 32 || b > 126) {
+        text += '\\x' + b.toString(16).toUpperCase().padStart(2, '0');
       } else {
         text += ch;
       }
@@ -80,20 +85,29 @@
     return text;
   }
 
-  // The editor's text back to bytes: its own line breaks are only layout; characters without a
-  // byte of their own are dropped.
+  // The editor's text back to bytes: its own line breaks are only layout; a backslash that
+  // starts no escape stands for itself; characters without a byte of their own are dropped.
   function Bytes(text) {
+    text = text.replace(/[\r\n]/g, '');
     let bytes = '';
-    for (const ch of text) {
-      const c = ch.codePointAt(0);
-      if (c === 10 || c === 13) continue;
-      if (c >= 0x2400 && c <= 0x241F) {
-        bytes += String.fromCharCode(c - 0x2400);
-      } else if (c === 0x2421) {
-        bytes += '\x7F';
-      } else if (c <= 0xFF) {
-        bytes += ch;
+    for (let i = 0; i < text.length; ++i) {
+      const ch = text[i];
+      if (ch === '\\' && i + 1 < text.length) {
+        const next = text[i + 1];
+        const escaped = {r: '\r', n: '\n', t: '\t', '\\': '\\'}[next];
+        if (escaped !== undefined) {
+          bytes += escaped;
+          ++i;
+          continue;
+        }
+        const hex = /^x([0-9A-Fa-f]{2})/.exec(text.slice(i + 1, i + 4));
+        if (hex) {
+          bytes += String.fromCharCode(parseInt(hex[1], 16));
+          i += 3;
+          continue;
+        }
       }
+      if (ch.charCodeAt(0) <= 0xFF) bytes += ch;
     }
     return bytes;
   }
@@ -102,6 +116,10 @@
 
   function ShowFile() {
     editor.value = View(file.bytes);
+    ShowSettings();
+  }
+
+  function ShowSettings() {
     present.checked = file.present;
     editor.disabled = !file.present;
     const match = file.present ? kCanonical.exec(file.bytes) : null;
@@ -134,19 +152,18 @@
     Save(file);
     ShowFile();
   });
+  // The text is left as typed while it is edited (an escape is typed a character at a time),
+  // and shown in its usual form once the editor is left.
   editor.addEventListener('input', () => {
     file = {present: true, bytes: Bytes(editor.value)};
     Save(file);
-    const caret = editor.selectionStart;
-    const shown = editor.value;
-    ShowFile();
-    // Keep the caret where it was unless the text had to change (a dropped character).
-    if (editor.value === shown) editor.setSelectionRange(caret, caret);
+    ShowSettings();
   });
+  editor.addEventListener('change', ShowFile);
   editor.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter') return;
     event.preventDefault();
-    const text = event.shiftKey ? '\u240A\n' : '\u240D\u240A\n';
+    const text = event.shiftKey ? '\\n\n' : '\\r\\n\n';
     if (!document.execCommand('insertText', false, text)) {
       editor.setRangeText(text, editor.selectionStart, editor.selectionEnd, 'end');
       editor.dispatchEvent(new Event('input'));
@@ -244,7 +261,7 @@
       pictures: keepPictures ? {} : null,
       status: null,
     };
-    const thisRun = {api: null, record: record};
+    const thisRun = {api: null, record: record, early: []};
     run = thisRun;
     const page = {
       canvas: canvas,
@@ -255,6 +272,9 @@
         state = 'running';
         ShowMessage('');
         canvas.focus();
+        // Keys typed while the module loaded, typed ahead as the program would have seen them.
+        for (const key of thisRun.early) api.key(...key);
+        thisRun.early = [];
       },
       finished(status) {
         record.status = status;
@@ -309,14 +329,20 @@
   document.addEventListener('keydown', (event) => {
     if (event.code === 'AltRight') altRightDown = true;
     if (InForm(event.target) || event.isComposing) return;
+    // Right Alt is AltGr on most layouts: characters, never Alt+key codes.
+    const altGr = altRightDown || event.getModifierState('AltGraph');
+    const key = [event.key, event.code, event.shiftKey, event.ctrlKey, event.altKey && !altGr,
+                 altGr];
     if (state === 'running') {
       WakeAudio();  // ready for the tone the key may bring
-      // Right Alt is AltGr on most layouts: characters, never Alt+key codes.
-      const altGr = altRightDown || event.getModifierState('AltGraph');
-      const outcome = run.api.key(event.key, event.code, event.shiftKey, event.ctrlKey,
-                                  event.altKey && !altGr, altGr);
+      const outcome = run.api.key(...key);
       if (outcome !== kKeyIgnored) event.preventDefault();
       if (outcome === kKeyToggleFullScreen && !event.repeat) ToggleFullScreen();
+    } else if (state === 'loading') {
+      if (!kModifiers.includes(event.key)) {
+        event.preventDefault();
+        run.early.push(key);
+      }
     } else if (state === 'ready' && !kModifiers.includes(event.key)) {
       event.preventDefault();
       Start();
