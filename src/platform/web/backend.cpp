@@ -50,6 +50,8 @@ struct Speaker {
 Screen screen;
 Input input;
 Speaker speaker;
+// The end of the last delay, from which the next one counts when it follows closely (none yet:
+// far in the past).
 double last_deadline = -1.0e300;
 
 // Copies what the kernel changed since the last present into the canvas's pixels and shows it.
@@ -72,7 +74,11 @@ void Present() {
 
 namespace backend {
 
-using namespace web;
+using web::input;
+using web::last_deadline;
+using web::Present;
+using web::screen;
+using web::speaker;
 
 bool OpenGraphics() {
   for (int i = 0; i < 16; ++i) {
