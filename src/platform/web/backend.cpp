@@ -75,6 +75,8 @@ void Present() {
 namespace backend {
 
 using web::input;
+using web::kMaxCarryMs;
+using web::kOpaque;
 using web::last_deadline;
 using web::Present;
 using web::screen;
