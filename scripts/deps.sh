@@ -5,9 +5,14 @@
 # (its browser tests are part of "test").
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev)
+# libboost1.81-dev: the extended arithmetic needs Boost 1.81 or newer; it replaces Debian's
+# default libboost1.74-dev (the two conflict, and apt-get removes the old one).
+run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboost1.81-dev)
+# libmpfr-dev checks the extended arithmetic; the :arm64 packages (multiarch), the cross
+# compiler and qemu build the arm64 suite and run it under emulation.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
-  xvfb xdotool imagemagick)
+  xvfb xdotool imagemagick libmpfr-dev
+  g++-aarch64-linux-gnu qemu-user-static libpng-dev:arm64 libgtest-dev:arm64 libstdc++6:arm64)
 # The web page: emscripten (with the Boost headers the program's arithmetic needs) and Python
 # for serving it; its tests drive Debian's Chromium with Selenium and read pictures with PIL.
 web_packages=(emscripten libboost1.81-dev python3)
@@ -37,6 +42,14 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
   as_root=(sudo)
+fi
+# arm64 packages install beside the native ones once dpkg knows the architecture.
+if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+fi
+if dpkg-query -W -f='${Status}' libboost1.74-dev 2>/dev/null | grep -q 'install ok installed' &&
+  [[ " ${missing[*]} " == *" libboost1.81-dev "* ]]; then
+  echo "libboost1.81-dev replaces libboost1.74-dev (and libboost-dev, if installed)"
 fi
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

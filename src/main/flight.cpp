@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "main/flight.h"
 #include "main/globals.h"
 #include "main/loftan.h"
 #include "platform/crt.h"
@@ -41,14 +42,6 @@ bool Divide(std::int32_t dividend, std::int32_t divisor, std::int32_t* out) {
   return true;
 }
 
-bool LaunchComponents() {
-  // RoundToLong rounds halves to even and refuses what is not finite or out of range.
-  if (!RoundToLong(Extended(v) * Cos(LoadReal48(angle) / kDegreesPerRadian), &vox)) return false;
-  const std::int32_t difference = WrapSub(WrapMul(v, v), WrapMul(vox, vox));
-  if (difference < 0) return false;  // v*v wrapped: no real square root
-  return RoundToLong(Sqrt(Extended(difference)), &voy);
-}
-
 bool Height(bool launch_ok, std::int32_t* height) {
   if (x == 0) {
     *height = 0;  // at the origin whatever the components
@@ -59,7 +52,7 @@ bool Height(bool launch_ok, std::int32_t* height) {
   std::int32_t drop = 0;
   std::int32_t r = 0;
   if (!Divide(WrapMul(voy, x), vox, &rise)) return false;
-  if (!RoundToLong(Extended(WrapMul(x, x)) * kGravity, &r)) return false;
+  if (!GravityTerm(x, &r)) return false;
   if (!Divide(r, WrapMul(WrapMul(vox, vox), 2), &drop)) return false;
   *height = WrapSub(rise, drop);
   return true;
@@ -67,8 +60,20 @@ bool Height(bool launch_ok, std::int32_t* height) {
 
 }  // namespace
 
+bool LaunchComponents(std::int32_t v, const Real48& angle, std::int32_t* vox, std::int32_t* voy) {
+  // RoundToLong rounds halves to even and refuses what is not finite or out of range.
+  if (!RoundToLong(Extended(v) * Cos(LoadReal48(angle) / kDegreesPerRadian), vox)) return false;
+  const std::int32_t difference = WrapSub(WrapMul(v, v), WrapMul(*vox, *vox));
+  if (difference < 0) return false;  // v*v wrapped: no real square root
+  return RoundToLong(Sqrt(Extended(difference)), voy);
+}
+
+bool GravityTerm(std::int32_t x, std::int32_t* r) {
+  return RoundToLong(Extended(WrapMul(x, x)) * kGravity, r);
+}
+
 void Flight() {
-  const bool launch_ok = LaunchComponents();
+  const bool launch_ok = LaunchComponents(v, angle, &vox, &voy);
   Iscrt(v);
   for (;;) {
     if (x >= static_cast<std::int32_t>(GetMaxX() - kMargin)) return;  // right bound: silent

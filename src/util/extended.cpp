@@ -3,9 +3,10 @@
 // it reduces arguments above 2^127 wrongly).
 #include "util/extended.h"
 
+#include <algorithm>
 #include <array>
+#include <boost/multiprecision/cpp_int.hpp>
 #include <cstddef>
-#include <exception>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -136,14 +137,115 @@ bool Attempt(const ExtendedParts& parts, bool last, Extended* out) {
   return last || Make(value - error) == Make(value + error);
 }
 
+using Integer = mp::cpp_int;
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr int kChunkDigits = 19;
+constexpr std::uint64_t kChunkScale = 10000000000000000000u;  // 10^19
+constexpr std::int64_t kExponentClamp = 1000000;
+// Decimal exponents past which a text is certainly out of range: the largest value is about
+// 1.19e4932, the smallest normal about 3.36e-4932.
+constexpr std::int64_t kLargestDecade = 4932;
+constexpr std::int64_t kSmallestDecade = 4932;
+// A quotient of at least this many bits leaves the rounding bit and one more below the 64 kept.
+constexpr int kQuotientBits = 66;
+
+// (-1)^negative * value * 2^scale rounded to nearest-even, with sticky standing for non-zero
+// bits below value.
+Extended Rounded(const Integer& value, bool sticky, int scale, bool negative) {
+  const int length = static_cast<int>(mp::msb(value)) + 1;
+  std::uint64_t kept = 0;
+  int exponent = length - 1 + scale;
+  if (length <= kTopBit + 1) {
+    kept = value.convert_to<std::uint64_t>() << (kTopBit + 1 - length);
+  } else {
+    const auto dropped = static_cast<unsigned>(length - (kTopBit + 1));
+    kept = Integer(value >> dropped).convert_to<std::uint64_t>();
+    const bool half = mp::bit_test(value, dropped - 1);
+    const bool below = sticky || (dropped > 1 && mp::lsb(value) < dropped - 1);
+    if (half && (below || (kept & 1u) != 0) && ++kept == 0) {  // carried out of the 64 bits
+      kept = std::uint64_t{1} << kTopBit;
+      ++exponent;
+    }
+  }
+  // Below the smallest normal this gives 0, as every operation does.
+  return Extended::FromParts({negative, exponent, kept});
+}
+
 }  // namespace
 
+// Read exactly, with one rounding: the library's own reading keeps only about 23 significant
+// digits and drops the rest unnoted, so it rounds longer texts (exact midpoints) wrongly.
 Extended Extended::FromDecimal(const char* text) {
-  try {
-    return Extended(Value(text));
-  } catch (const std::exception&) {
-    return NotANumber();  // not a decimal literal
+  std::size_t i = 0;
+  const bool negative = text[i] == '-';
+  if (text[i] == '+' || text[i] == '-') ++i;
+
+  Integer digits = 0;
+  std::uint64_t chunk = 0;  // digits gathered 19 at a time, which a 64-bit word holds
+  int chunk_digits = 0;
+  std::int64_t significant = 0;  // digits from the first non-zero one
+  std::int64_t power = 0;        // value = digits * 10^power
+  bool any_digit = false;
+  auto take = [&](char c) {
+    any_digit = true;
+    if (significant == 0 && c == '0') return;
+    ++significant;
+    chunk = chunk * 10 + static_cast<std::uint64_t>(c - '0');
+    if (++chunk_digits == kChunkDigits) {
+      digits = digits * kChunkScale + chunk;
+      chunk = 0;
+      chunk_digits = 0;
+    }
+  };
+  for (; IsDigit(text[i]); ++i) take(text[i]);
+  if (text[i] == '.') {
+    for (++i; IsDigit(text[i]); ++i) {
+      take(text[i]);
+      --power;
+    }
   }
+  if (!any_digit) return NotANumber();
+  if (text[i] == 'e' || text[i] == 'E') {
+    ++i;
+    const bool down = text[i] == '-';
+    if (text[i] == '+' || text[i] == '-') ++i;
+    if (!IsDigit(text[i])) return NotANumber();
+    std::int64_t exponent = 0;
+    for (; IsDigit(text[i]); ++i) {
+      // Far beyond any value the type holds: the size no longer matters, only its sign.
+      if (exponent < kExponentClamp) exponent = exponent * 10 + (text[i] - '0');
+    }
+    power += down ? -exponent : exponent;
+  }
+  if (text[i] != '\0') return NotANumber();
+  if (chunk_digits > 0) digits = digits * mp::pow(Integer(10), chunk_digits) + chunk;
+
+  const Extended zero = negative ? -Extended(0) : Extended(0);
+  if (digits == 0) return zero;
+  // The value lies in [10^(top - 1), 10^top): far outside the range it is decided at once.
+  const std::int64_t top = significant + power;
+  if (top - 1 > kLargestDecade) return negative ? -Infinity() : Infinity();
+  if (top < -kSmallestDecade) return zero;
+
+  if (power >= 0)
+    return Rounded(digits * mp::pow(Integer(10), static_cast<unsigned>(power)), false, 0, negative);
+  // digits / 10^-power, with enough quotient bits to round, and the remainder as sticky bit.
+  const Integer divisor = mp::pow(Integer(10), static_cast<unsigned>(-power));
+  const int shift = std::max(
+      0, kQuotientBits + static_cast<int>(mp::msb(divisor)) - static_cast<int>(mp::msb(digits)));
+  Integer quotient;
+  Integer remainder;
+  mp::divide_qr(Integer(digits << shift), divisor, quotient, remainder);
+  return Rounded(quotient, remainder != 0, -shift, negative);
+}
+
+Extended Extended::SignedZero(const Value& sum, const Value& a, const Value& b) {
+  // An exact cancellation (x - x) is +0 and two zeros add as the library adds them; anything
+  // else that gives 0 fell below the smallest normal, with the sign of the larger operand.
+  if (a.is_zero() || b.is_zero() || a == -b) return Extended(sum);
+  const Value& larger = mp::abs(a) > mp::abs(b) ? a : b;
+  return Extended(mp::signbit(larger) != 0 ? -Value(0) : Value(0));
 }
 
 Extended Extended::FromParts(const ExtendedParts& parts) {

@@ -45,10 +45,10 @@ class Extended {
   static Extended SmallestNormal();  // 2^-16382
 
   friend Extended operator+(const Extended& a, const Extended& b) {
-    return Extended(a.value_ + b.value_);
+    return Signed(a.value_ + b.value_, a.value_, b.value_);
   }
   friend Extended operator-(const Extended& a, const Extended& b) {
-    return Extended(a.value_ - b.value_);
+    return Signed(a.value_ - b.value_, a.value_, -b.value_);
   }
   friend Extended operator*(const Extended& a, const Extended& b) {
     return Extended(a.value_ * b.value_);
@@ -79,6 +79,12 @@ class Extended {
                                            std::int16_t, -16382, 16383>,
       boost::multiprecision::et_off>;
   explicit Extended(const Value& value) : value_(value) {}
+  // The sum a + b as the library gives it, except that a sum too small for the range keeps the
+  // sign of the exact sum (the library gives +0), as x87's subnormal would.
+  static Extended Signed(const Value& sum, const Value& a, const Value& b) {
+    return sum.is_zero() ? SignedZero(sum, a, b) : Extended(sum);
+  }
+  static Extended SignedZero(const Value& sum, const Value& a, const Value& b);
 
   Value value_;
 };

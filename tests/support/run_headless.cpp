@@ -119,6 +119,21 @@ bool WaitWithTimeout(pid_t child, int* wait_status) {
   }
 }
 
+// A cross-built runner is started through the emulator that runs the tests themselves: the
+// kernel need not know how to run it. The words are separated by '|'.
+std::vector<std::string> EmulatorWords() {
+  std::vector<std::string> words;
+#ifdef LOFTAN_HEADLESS_EMULATOR
+  const std::string joined = LOFTAN_HEADLESS_EMULATOR;
+  std::size_t start = 0;
+  for (std::size_t bar; (bar = joined.find('|', start)) != std::string::npos; start = bar + 1) {
+    words.push_back(joined.substr(start, bar - start));
+  }
+  words.push_back(joined.substr(start));
+#endif
+  return words;
+}
+
 }  // namespace
 
 std::string ReadFile(const std::string& path) {
@@ -136,7 +151,8 @@ RunResult RunHeadless(const RunOptions& options) {
 
   if (options.has_ini && !WriteFile(folder + "/loftan.ini", options.ini)) return result;
 
-  std::vector<std::string> args = {LOFTAN_HEADLESS_EXE};
+  std::vector<std::string> args = EmulatorWords();
+  args.emplace_back(LOFTAN_HEADLESS_EXE);
   if (!options.type.empty()) args.insert(args.end(), {"--type", options.type});
   if (!options.keys.empty()) {
     if (!WriteFile(folder + "/" + kKeysName, options.keys)) return result;
