@@ -88,12 +88,12 @@ def tearDownModule():
 # ---- the reference: loftan-headless on the same keys
 
 class Headless:
-    def __init__(self, ini, typed, keys_script=None):
+    def __init__(self, ini, typed, keys_script=None, options=()):
         self.folder = tempfile.mkdtemp(prefix='loftan-headless-')
         if ini is not None:
             with open(os.path.join(self.folder, 'loftan.ini'), 'wb') as f:
                 f.write(ini.encode('latin-1'))
-        command = [args.headless, '--trace', 'trace.txt', '--screenshot', 'shot.png']
+        command = [args.headless, '--trace', 'trace.txt', '--screenshot', 'shot.png', *options]
         if typed:
             command += ['--type', Escaped(typed)]
         if keys_script is not None:
@@ -301,6 +301,16 @@ class Ends(PageTest):
                 if status == 1:
                     # Graphics closed: the canvas goes black, as the screen leaves graphics.
                     self.assertEqual(CanvasNow().getextrema(), ((0, 0), (0, 0), (0, 0)))
+
+    def test_a_canvas_that_cannot_draw_is_graphics_that_failed_to_open(self):
+        OpenPage(INI_V_N)
+        Js('HTMLCanvasElement.prototype.getContext = () => null')
+        Click()
+        record = WaitEnded()
+        reference = Headless(INI_V_N, '', options=['--no-graphics'])
+        self.assertEqual(record['status'], reference.Exit())
+        self.assertEqual(record['console'], reference.Console())
+        self.assertEqual(len(record['console']), 1)
 
     def test_ctrl_break_ends_with_255_and_leaves_the_picture(self):
         OpenPage(INI_V_N)
