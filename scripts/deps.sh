@@ -8,11 +8,9 @@ set -euo pipefail
 # libboost1.81-dev: the extended arithmetic needs Boost 1.81 or newer; it replaces Debian's
 # default libboost1.74-dev (the two conflict, and apt-get removes the old one).
 run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboost1.81-dev)
-# libmpfr-dev checks the extended arithmetic; the :arm64 packages (multiarch), the cross
-# compiler and qemu build the arm64 suite and run it under emulation.
+# libmpfr-dev checks the extended arithmetic.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
-  xvfb xdotool imagemagick libmpfr-dev
-  g++-aarch64-linux-gnu qemu-user-static libpng-dev:arm64 libgtest-dev:arm64 libstdc++6:arm64)
+  xvfb xdotool imagemagick libmpfr-dev)
 # The web page: emscripten (with the Boost headers the program's arithmetic needs) and Python
 # for serving it; its tests drive Debian's Chromium with Selenium and read pictures with PIL.
 web_packages=(emscripten libboost1.81-dev python3)
@@ -20,6 +18,12 @@ test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium p
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
 package_packages=("${run_packages[@]}" dpkg-dev)
 test_packages+=(dpkg-dev lintian desktop-file-utils appstream)
+# On x86-64 the :arm64 packages (multiarch), the cross compiler and qemu build the arm64 suite
+# and run it under emulation.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  test_packages+=(g++-aarch64-linux-gnu qemu-user-static libpng-dev:arm64 libgif-dev:arm64
+    libgtest-dev:arm64 libstdc++6:arm64)
+fi
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -30,7 +30,7 @@ U128 OddInverse(U128 a) {
   return x;
 }
 
-// Shifts a non-zero 64-bit magnitude so that bit 63 is set; *exponent is adjusted so that
+// Shifts a 64-bit magnitude, not 0, so that bit 63 is set; *exponent is adjusted so that
 // the value significand * 2^(exponent - 63) stays the same.
 std::uint64_t Normalise(std::uint64_t magnitude, int* exponent) {
   const int shift = std::countl_zero(magnitude);
@@ -409,6 +409,7 @@ Bits80 OperandSource::NextForInteger() {
       const std::uint64_t k = rng_() >> shift;
       const int j = 1 + static_cast<int>(rng_() % 30);
       const std::uint64_t scaled = ((2 * k + 1) << (j - 1)) + (Coin() ? 1 : -1);
+      if (scaled == 0) return Zero(negative);  // 1/2 - 1/2
       int e = 63 - j;
       const std::uint64_t significand = Normalise(scaled, &e);
       return Normal(negative, e, significand);

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +137,25 @@ std::vector<std::string> EmulatorWords() {
 }
 
 }  // namespace
+
+std::string HeadlessForShell() {
+  const std::vector<std::string> emulator = EmulatorWords();
+  if (emulator.empty()) return LOFTAN_HEADLESS_EXE;
+  static const std::string wrapper = [&emulator] {
+    const std::string path = OutputRoot() + "/loftan-headless-emulated";
+    std::string command = "exec";
+    for (const std::string& word : emulator) command += " '" + word + "'";
+    command += std::string(" '") + LOFTAN_HEADLESS_EXE + "' \"$@\"\n";
+    // Written aside and renamed, as test processes running side by side may all write it.
+    const std::string aside = path + "." + std::to_string(getpid());
+    if (!WriteFile(aside, "#!/bin/sh\n" + command) || chmod(aside.c_str(), 0755) != 0 ||
+        std::rename(aside.c_str(), path.c_str()) != 0) {
+      ADD_FAILURE() << "cannot write " << path;
+    }
+    return path;
+  }();
+  return wrapper;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
