@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Loftan needs that are missing. "run": what building and running
 # the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools;
-# "package": what making the Debian package takes.
+# "package": what making the Debian package takes; "web": what building the web page takes
+# (its browser tests are part of "test").
 set -euo pipefail
 
 # libboost1.81-dev: the extended arithmetic needs Boost 1.81 or newer; it replaces Debian's
@@ -10,6 +11,10 @@ run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboo
 # libmpfr-dev checks the extended arithmetic.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
   xvfb xdotool imagemagick libmpfr-dev)
+# The web page: emscripten (with the Boost headers the program's arithmetic needs) and Python
+# for serving it; its tests drive Debian's Chromium with Selenium and read pictures with PIL.
+web_packages=(emscripten libboost1.81-dev python3)
+test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
 package_packages=("${run_packages[@]}" dpkg-dev)
 test_packages+=(dpkg-dev lintian desktop-file-utils appstream)
@@ -23,8 +28,9 @@ fi
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
+  web) wanted=("${web_packages[@]}") ;;
   package) wanted=("${package_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|package]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|web|package]" >&2; exit 2 ;;
 esac
 
 missing=()

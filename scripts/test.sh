@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Loftan and runs every test: the normal build, the build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the arm64 build under emulation, the Debian
-# package and its checks, and a bounded run of each fuzz target.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the web page in a real browser, the arm64
+# build under emulation, the Debian package and its checks, and a bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -15,6 +15,11 @@ echo "== build and test"
 cmake -S . -B build -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== web page: build, then the real-browser tests"
+LOFTAN_JOBS=$jobs scripts/web.sh
+/usr/bin/python3 tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
+  --headless build/loftan-headless --output build-web/test-output
 
 echo "== build and test with sanitizers"
 cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_WERROR="$werror" -DLOFTAN_BENCH=OFF >/dev/null
