@@ -12,6 +12,7 @@
 #include "main/loftan.h"
 #include "platform/graph.h"
 #include "screen/screen.h"
+#include "util/extended.h"
 
 namespace loftan {
 namespace {
@@ -112,7 +113,7 @@ void BM_WholeFlight(benchmark::State& state) {
   OpenScreen();
   v = 1000;
   chrs = "45";
-  StoreReal48(45.0L, &angle);
+  StoreReal48(45, &angle);
   const auto loop_start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     x = y = vox = voy = 0;

@@ -22,6 +22,7 @@
 #include "platform/graph.h"
 #include "platform/headless/runner.h"
 #include "screen/screen.h"
+#include "util/extended.h"
 
 extern "C" char** environ;
 
@@ -76,7 +77,7 @@ void OpenScreen() {
   BrisiEkran();
   v = 1000;
   chrs = "45";
-  StoreReal48(45.0L, &angle);
+  StoreReal48(45, &angle);
   x = y = vox = voy = 0;
 }
 

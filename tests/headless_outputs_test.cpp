@@ -102,7 +102,7 @@ ShellRun RunShell(const std::string& script, const std::string& keys = "") {
   std::ofstream(run.folder / "loftan.ini", std::ios::binary) << kIniCursorHSoundY;
   if (!keys.empty()) std::ofstream(run.folder / "keys.txt", std::ios::binary) << keys;
   std::ofstream(run.folder / "run.sh", std::ios::binary)
-      << "LOFTAN='" << LOFTAN_HEADLESS_EXE << "'\n"
+      << "LOFTAN='" << HeadlessForShell() << "'\n"
       << script << "\n";
   const std::string command = "cd '" + run.folder.string() + "' && timeout -s KILL " + kTimeLimit +
                               " sh ./run.sh >stdout.txt 2>stderr.txt </dev/null";

@@ -84,7 +84,52 @@ bool Contains(const std::vector<std::string>& args, const std::string& option) {
   });
 }
 
+// A cross-built runner is started through the emulator that runs the tests themselves: the
+// kernel need not know how to run it. The words are separated by '|'.
+std::vector<std::string> EmulatorWords() {
+  std::vector<std::string> words;
+#ifdef LOFTAN_HEADLESS_EMULATOR
+  const std::string joined = LOFTAN_HEADLESS_EMULATOR;
+  std::size_t start = 0;
+  for (std::size_t bar; (bar = joined.find('|', start)) != std::string::npos; start = bar + 1) {
+    words.push_back(joined.substr(start, bar - start));
+  }
+  words.push_back(joined.substr(start));
+#endif
+  return words;
+}
+
 }  // namespace
+
+std::string HeadlessForShell() {
+  const std::vector<std::string> emulator = EmulatorWords();
+  if (emulator.empty()) return LOFTAN_HEADLESS_EXE;
+  static const std::string wrapper = [&emulator] {
+    const std::string path = OutputRoot() + "/loftan-headless-emulated";
+    std::string command = "exec";
+    for (const std::string& word : emulator) command += " '" + word + "'";
+    command += std::string(" '") + LOFTAN_HEADLESS_EXE + "' \"$@\"\n";
+    // Written aside and renamed, as test processes running side by side may all write it.
+    namespace fs = std::filesystem;
+    std::string error;
+    const std::string aside_folder = MakeUniqueFolder(OutputRoot(), "emulated", &error);
+    const std::string aside = aside_folder + "/loftan-headless-emulated";
+    std::error_code failed;
+    if (aside_folder.empty() || !WriteFile(aside, "#!/bin/sh\n" + command)) {
+      ADD_FAILURE() << "cannot write " << path << (error.empty() ? "" : ": " + error);
+      return path;
+    }
+    fs::permissions(aside,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    failed);
+    if (!failed) fs::rename(aside, path, failed);
+    if (failed) ADD_FAILURE() << "cannot write " << path << ": " << failed.message();
+    fs::remove_all(aside_folder, failed);
+    return path;
+  }();
+  return wrapper;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -101,7 +146,8 @@ RunResult RunHeadless(const RunOptions& options) {
 
   if (options.has_ini && !WriteFile(folder + "/loftan.ini", options.ini)) return result;
 
-  std::vector<std::string> args = {LOFTAN_HEADLESS_EXE};
+  std::vector<std::string> args = EmulatorWords();
+  args.emplace_back(LOFTAN_HEADLESS_EXE);
   if (!options.type.empty()) args.insert(args.end(), {"--type", options.type});
   if (!options.keys.empty()) {
     if (!WriteFile(folder + "/" + kKeysName, options.keys)) return result;
