@@ -373,7 +373,9 @@ void LineTo(int x, int y) {
 }
 
 // The radius is an unsigned 16-bit word. A thick circle is the three concentric outlines of
-// radii r - 1, r and r + 1, which never share a pixel.
+// radii r - 1, r and r + 1, which never share a pixel. Circles are clipped by their centre: one
+// centred off the screen draws nothing at all, even where its outline would cross the screen;
+// one centred on the screen draws every pixel of its outline that lies on the screen.
 void Circle(int x, int y, int radius) {
   RequireOpen();
   x = Coord(x);
@@ -381,6 +383,7 @@ void Circle(int x, int y, int radius) {
   const int r = static_cast<std::uint16_t>(radius);
   TraceShape(backend::TraceKind::kCircle, x, y, r, state.colour, 0);
   Touch();
+  if (x < 0 || x > kMaxX || y < 0 || y > kMaxY) return;
   const auto vertical_radius =
       static_cast<int>(static_cast<std::uint32_t>(r) * kAspect / kAspectScale);
   DrawCircleOutline(x, y, vertical_radius, state.colour);
