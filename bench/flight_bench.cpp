@@ -1,22 +1,45 @@
 // In-process costs of the flight on the headless platform, each beside a memset and a memcpy of
-// one 640 x 480 frame measured in the same run, so the figures read as ratios to a frame copy.
+// one 640 x 480 frame measured in the same run, so the figures read as ratios to a frame copy;
+// and the cost of encoding a screenshot, against the same baseline.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "entry/convert.h"
 #include "main/globals.h"
 #include "main/loftan.h"
 #include "platform/graph.h"
+#include "platform/headless/png.h"
 #include "screen/screen.h"
 
 namespace loftan {
 namespace {
 
 constexpr std::size_t kFrameBytes = static_cast<std::size_t>(graph::kWidth) * graph::kHeight;
+// Frames start on their own pages. Two heap blocks a frame apart sit at an odd distance from
+// each other modulo the page size, and glibc's copy then takes a path that on some CPUs runs an
+// order of magnitude slower than the copy a framebuffer really gets; page-aligned frames
+// measure the ordinary copy.
+constexpr std::size_t kPageBytes = 4096;
+constexpr std::size_t kFrameAllocation = (kFrameBytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+
+struct FreeFrame {
+  void operator()(std::uint8_t* frame) const { std::free(frame); }
+};
+using Frame = std::unique_ptr<std::uint8_t, FreeFrame>;
+
+Frame NewFrame(int fill) {
+  Frame frame(static_cast<std::uint8_t*>(std::aligned_alloc(kPageBytes, kFrameAllocation)));
+  if (!frame) std::abort();
+  std::memset(frame.get(), fill, kFrameAllocation);
+  return frame;
+}
 
 void OpenScreen() {
   graph::ResetForTest();
@@ -38,18 +61,18 @@ struct FrameBaseline {
 FrameBaseline MeasureFrameBaseline() {
   constexpr int kBatches = 7;
   constexpr int kPerBatch = 500;
-  std::vector<std::uint8_t> source(kFrameBytes, 7);
-  std::vector<std::uint8_t> frame(kFrameBytes);
+  const Frame source = NewFrame(7);
+  const Frame frame = NewFrame(0);
   FrameBaseline best{1e9, 1e9};
   for (int batch = 0; batch < kBatches; ++batch) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kPerBatch; ++i) {
-      std::memset(frame.data(), i & 15, frame.size());
+      std::memset(frame.get(), i & 15, kFrameBytes);
       benchmark::ClobberMemory();
     }
     auto middle = std::chrono::steady_clock::now();
     for (int i = 0; i < kPerBatch; ++i) {
-      std::memcpy(frame.data(), source.data(), frame.size());
+      std::memcpy(frame.get(), source.get(), kFrameBytes);
       benchmark::ClobberMemory();
     }
     auto end = std::chrono::steady_clock::now();
@@ -72,19 +95,19 @@ void ReportRatios(benchmark::State& state, std::chrono::steady_clock::time_point
 }
 
 void BM_FrameMemset(benchmark::State& state) {
-  std::vector<std::uint8_t> frame(kFrameBytes);
+  const Frame frame = NewFrame(0);
   for (auto _ : state) {
-    std::memset(frame.data(), static_cast<int>(state.iterations() & 15), frame.size());
+    std::memset(frame.get(), static_cast<int>(state.iterations() & 15), kFrameBytes);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_FrameMemset);
 
 void BM_FrameMemcpy(benchmark::State& state) {
-  std::vector<std::uint8_t> source(kFrameBytes, 7);
-  std::vector<std::uint8_t> frame(kFrameBytes);
+  const Frame source = NewFrame(7);
+  const Frame frame = NewFrame(0);
   for (auto _ : state) {
-    std::memcpy(frame.data(), source.data(), frame.size());
+    std::memcpy(frame.get(), source.get(), kFrameBytes);
     benchmark::ClobberMemory();
   }
 }
@@ -122,6 +145,29 @@ void BM_WholeFlight(benchmark::State& state) {
   ReportRatios(state, loop_start);
 }
 BENCHMARK(BM_WholeFlight);
+
+// Encoding the screen after that flight as a PNG in memory, as loftan-headless does per picture.
+void BM_ScreenshotPng(benchmark::State& state) {
+  OpenScreen();
+  v = 1000;
+  chrs = "45";
+  StoreReal48(45.0L, &angle);
+  x = y = vox = voy = 0;
+  Flight();
+  std::vector<std::uint8_t> png;
+  std::string error;
+  const auto loop_start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (!headless::EncodeScreenPng(graph::Pixels(), &png, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["bytes"] = static_cast<double>(png.size());
+  ReportRatios(state, loop_start);
+}
+BENCHMARK(BM_ScreenshotPng);
 
 }  // namespace
 }  // namespace loftan
