@@ -84,15 +84,24 @@ FrameBaseline MeasureFrameBaseline() {
   return best;
 }
 
-// Reports the loop's wall time per iteration as a multiple of a frame memset and memcpy.
+// Reports the loop's wall time per iteration as a multiple of a frame memset and memcpy, the
+// baseline measured right after the loop (the machine may be busier at one moment than at
+// another: with repetitions, the "min" rows compare the best of each).
 void ReportRatios(benchmark::State& state, std::chrono::steady_clock::time_point loop_start) {
-  static const FrameBaseline baseline = MeasureFrameBaseline();
-  const double per_iteration =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - loop_start).count() /
-      static_cast<double>(state.iterations());
+  const auto loop_end = std::chrono::steady_clock::now();
+  const FrameBaseline baseline = MeasureFrameBaseline();
+  const double per_iteration = std::chrono::duration<double>(loop_end - loop_start).count() /
+                               static_cast<double>(state.iterations());
   state.counters["x_memset"] = per_iteration / baseline.memset_s;
   state.counters["x_memcpy"] = per_iteration / baseline.memcpy_s;
 }
+
+double Smallest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+// Every benchmark also reports its best repetition (with --benchmark_repetitions=N).
+#define LOFTAN_BENCHMARK(function) BENCHMARK(function)->ComputeStatistics("min", Smallest)
 
 void BM_FrameMemset(benchmark::State& state) {
   const Frame frame = NewFrame(0);
@@ -101,7 +110,7 @@ void BM_FrameMemset(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FrameMemset);
+LOFTAN_BENCHMARK(BM_FrameMemset);
 
 void BM_FrameMemcpy(benchmark::State& state) {
   const Frame source = NewFrame(7);
@@ -111,7 +120,7 @@ void BM_FrameMemcpy(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FrameMemcpy);
+LOFTAN_BENCHMARK(BM_FrameMemcpy);
 
 // One step's drawing: the circle and the redraw of the chart with its status line.
 void BM_FlightStepDrawing(benchmark::State& state) {
@@ -128,7 +137,7 @@ void BM_FlightStepDrawing(benchmark::State& state) {
   }
   ReportRatios(state, loop_start);
 }
-BENCHMARK(BM_FlightStepDrawing);
+LOFTAN_BENCHMARK(BM_FlightStepDrawing);
 
 // The whole 210-step flight at 1000 m/s and 45 degrees; the pauses pass on the virtual clock.
 void BM_WholeFlight(benchmark::State& state) {
@@ -144,7 +153,7 @@ void BM_WholeFlight(benchmark::State& state) {
   }
   ReportRatios(state, loop_start);
 }
-BENCHMARK(BM_WholeFlight);
+LOFTAN_BENCHMARK(BM_WholeFlight);
 
 // Encoding the screen after that flight as a PNG in memory, as loftan-headless does per picture.
 void BM_ScreenshotPng(benchmark::State& state) {
@@ -167,7 +176,7 @@ void BM_ScreenshotPng(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(png.size());
   ReportRatios(state, loop_start);
 }
-BENCHMARK(BM_ScreenshotPng);
+LOFTAN_BENCHMARK(BM_ScreenshotPng);
 
 }  // namespace
 }  // namespace loftan
