@@ -124,22 +124,24 @@ void PumpEvents() {
 
 namespace backend {
 
-bool OpenGraphics() {
-  if (!sdl::OpenWindow()) return false;
-  // Opened now rather than at the first tone, which would then start late.
-  sdl::OpenAudio();
-  return true;
-}
+// The audio device is not opened here: the first tone opens it, in the background, so the
+// window shows its first picture without waiting for the audio system.
+bool OpenGraphics() { return sdl::OpenWindow(); }
 
-void CloseGraphics() { sdl::CloseWindow(); }
+void CloseGraphics() {
+  sdl::AwaitAudioOpen();  // SDL's subsystems start and stop one at a time
+  sdl::CloseWindow();
+}
 
 void PollInput() {
   sdl::PumpEvents();
   sdl::PresentIfDue();
+  sdl::PauseWhileSilent();
 }
 
 void WaitInput() {
   sdl::PresentIfDue();
+  sdl::PauseWhileSilent();
   sdl::WaitUntil(std::min(sdl::Clock::now() + sdl::kKeyWaitSlice, sdl::NextPresentTime()));
 }
 
@@ -152,6 +154,7 @@ void Delay(std::uint16_t ms) {
   for (;;) {
     sdl::PumpEvents();
     sdl::PresentIfDue();
+    sdl::PauseWhileSilent();
     if (sdl::Clock::now() >= deadline) break;
     sdl::WaitUntil(std::min(deadline, sdl::NextPresentTime()));
   }
@@ -162,7 +165,10 @@ void ToneOn(std::uint32_t divisor) { sdl::SetTone(divisor); }
 
 void ToneOff() { sdl::SetTone(0); }
 
-void Trace(const TraceEvent&) {}
+void Trace(const TraceEvent& event) {
+  // The console line follows at once, and must not go where the open's quieting sends stderr.
+  if (event.kind == TraceKind::kConsole) sdl::AwaitAudioOpen();
+}
 
 void Finish(int) {
   sdl::CloseAudio();
