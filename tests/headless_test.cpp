@@ -336,22 +336,36 @@ TEST(HeadlessTrace, StringsQuoteEscapesAndUnprintableBytes) {
 // ---------------------------------------------------------------------------------------------
 // PNG encoding.
 
-TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
-  // Every palette index along the top row, the rest a pattern of all sixteen.
+TEST(HeadlessPng, EncodesSixteenColoursAtFourBitsAndDecodesToTheSameIndices) {
+  // Every palette index along the top row, the rest a pattern of all sixteen; two pixels with
+  // bits above the low four, which select no other colour.
   std::vector<std::uint8_t> pixels(std::size_t{graph::kWidth} * graph::kHeight);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 16);
   for (int x = 0; x < 16; ++x) pixels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x);
+  std::vector<std::uint8_t> expected = pixels;
+  pixels[100] = 0x1F;
+  expected[100] = 0x0F;
+  pixels[101] = 0xF3;
+  expected[101] = 0x03;
 
   std::vector<std::uint8_t> png;
   std::string error;
   ASSERT_TRUE(headless::EncodeScreenPng(pixels.data(), &png, &error)) << error;
 
+  // The header: 640 x 480, 4 bits a pixel, a palette image (colour type 3).
+  constexpr std::size_t kBitDepthAt = 24;
+  constexpr std::size_t kColourTypeAt = 25;
+  ASSERT_GT(png.size(), kColourTypeAt);
+  EXPECT_EQ(png[kBitDepthAt], 4);
+  EXPECT_EQ(png[kColourTypeAt], 3);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0) << image.message;
   EXPECT_EQ(image.width, 640u);
   EXPECT_EQ(image.height, 480u);
-  EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
+  EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB_COLORMAP));
+  EXPECT_EQ(image.colormap_entries, 16u);
+  image.format = PNG_FORMAT_RGB;  // decoded through the palette
   std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
   ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
 
@@ -374,7 +388,7 @@ TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
   }
   test::Picture picture;
   ASSERT_TRUE(test::ReadPng(path, &picture, &error)) << error;
-  EXPECT_TRUE(picture.index == pixels);
+  EXPECT_TRUE(picture.index == expected);
 }
 
 // ---------------------------------------------------------------------------------------------

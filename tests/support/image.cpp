@@ -122,11 +122,25 @@ bool ReadPng(const std::string& path, Picture* out, std::string* error) {
 }
 
 bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
-  std::vector<std::uint8_t> rgb(picture.index.size() * kChannels);
-  for (std::size_t i = 0; i < picture.index.size(); ++i) {
-    PutRgb(PaletteColour(picture.index[i]), &rgb[i * kChannels]);
+  std::array<std::uint8_t, kPaletteSize * kChannels> colormap{};
+  for (int i = 0; i < kPaletteSize; ++i) {
+    PutRgb(PaletteColour(static_cast<std::uint8_t>(i)),
+           &colormap[static_cast<std::size_t>(i) * kChannels]);
   }
-  return WriteRgb(path, picture.width, picture.height, rgb, error);
+  std::vector<std::uint8_t> indices(picture.index);
+  for (std::uint8_t& index : indices) index %= kPaletteSize;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = kPaletteSize;  // 16 entries: 4 bits a pixel, as the runner writes
+  if (png_image_write_to_file(&image, path.c_str(), 0, indices.data(), 0, colormap.data()) == 0) {
+    *error = "cannot write " + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  return true;
 }
 
 Picture CurrentFrame() {
