@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Loftan needs that are missing. "run": what building and running
-# the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools.
+# the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools;
+# "package": what making the Debian package takes.
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
   xvfb xdotool imagemagick)
+# Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
+package_packages=("${run_packages[@]}" dpkg-dev)
+test_packages+=(dpkg-dev lintian desktop-file-utils appstream)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  package) wanted=("${package_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|package]" >&2; exit 2 ;;
 esac
 
 missing=()

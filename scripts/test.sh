@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Loftan and runs every test: the normal build, the build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of each fuzz target.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Debian package and its checks, and a
+# bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -19,6 +20,10 @@ echo "== build and test with sanitizers"
 cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_WERROR="$werror" -DLOFTAN_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== Debian package: build, lintian, validators, the launcher"
+scripts/package.sh
+tests/package/check_package.sh build-package/loftan_*.deb
 
 echo "== fuzz (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLOFTAN_FUZZ=ON -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF \

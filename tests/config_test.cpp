@@ -4,6 +4,7 @@
 #include "config/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,6 +281,9 @@ TEST(ConfigOpen, OnlyAWritableRegularFileOpens) {
       {"a dangling link",
        [](const TempFolder& t) { fs::create_symlink("nowhere.ini", t.path() / "loftan.ini"); },
        false},
+      {"a link to a device",
+       [](const TempFolder& t) { fs::create_symlink("/dev/null", t.path() / "loftan.ini"); },
+       false},
   };
   for (const OpenCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -294,6 +298,31 @@ TEST(ConfigOpen, OnlyAWritableRegularFileOpens) {
       char c = 0;
       EXPECT_FALSE(f.Read(c, ReadSite::kReadStrN));
     }
+  }
+}
+
+// A FIFO at the name, or behind a link there, is refused without being opened at all: the
+// kernel reports every open of the FIFO to a watch on it.
+TEST(ConfigOpen, AFifoIsRefusedWithoutBeingOpened) {
+  struct Case {
+    const char* name;
+    const char* fifo;  // made in the folder; loftan.ini is the FIFO or a link to it
+  };
+  const Case cases[] = {{"the FIFO itself", "loftan.ini"}, {"a link to a FIFO", "pipe"}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const TempFolder folder;
+    const fs::path fifo = folder.path() / row.fifo;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    if (fifo.filename() != "loftan.ini") fs::create_symlink(row.fifo, folder.path() / "loftan.ini");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    myfile f;
+    EXPECT_FALSE(f.Open((folder.path() / "loftan.ini").c_str()));
+    alignas(inotify_event) char events[4096];
+    EXPECT_LE(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    ::close(watch);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guard.h"
 #include "image.h"
 #include "platform/backend.h"
 #include "platform/crt.h"
@@ -251,12 +252,40 @@ TEST(HeadlessScript, BadLinesAreReportedWithTheirNumber) {
   }
 }
 
-TEST(HeadlessScript, WaitAtItsLimitStillAdds) {
-  Script script;
-  headless::ScriptError error;
-  ASSERT_TRUE(headless::ParseScript("wait 4294967295\nwait 4294967295\ntype a", &script, &error));
-  EXPECT_EQ(script.end_ms, 2 * headless::kMaxWaitMs);
-  EXPECT_EQ(script.arrivals.back().time_ms, 2 * headless::kMaxWaitMs);
+// A day of virtual time in all: up to it a script runs, one millisecond more and it is refused
+// at the line that goes over, before anything runs.
+TEST(HeadlessScript, WaitsAddUpToADayAtMost) {
+  const std::string day = std::to_string(headless::kMaxScriptMs);
+  const std::string half = std::to_string(headless::kMaxScriptMs / 2);
+  struct Case {
+    std::string script;
+    int bad_line;  // 0: accepted
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"wait " + day + "\ntype a", 0, ""},
+      {"wait " + half + "\ntype a\nwait " + half + "\nwait 0\ntype b", 0, ""},
+      {"wait " + day + "\ntype a\nwait 1", 3, "more than 86400000 ms (24 hours)"},
+      {"wait " + half + "\nwait " + half + "\n# c\nwait 1\n", 4, "the most a script may wait"},
+      {"wait 86400001", 1, "bad wait value '86400001' (whole milliseconds, 0 to 86400000)"},
+      {"wait 4294967295", 1, "bad wait value '4294967295'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Script script;
+    headless::ScriptError error;
+    const bool accepted = headless::ParseScript(c.script, &script, &error);
+    if (c.bad_line == 0) {
+      ASSERT_TRUE(accepted) << error.message;
+      EXPECT_EQ(script.end_ms, headless::kMaxScriptMs);
+      ASSERT_FALSE(script.arrivals.empty());
+      EXPECT_EQ(script.arrivals.back().time_ms, headless::kMaxScriptMs);
+    } else {
+      EXPECT_FALSE(accepted);
+      EXPECT_EQ(error.line, c.bad_line);
+      EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -576,7 +605,7 @@ TEST_F(HeadlessClock, TrailingWaitLetsTheProgramRunUntilItsEnd) {
         KeyPressed();
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(TraceLines().back(), "1000 idle");
+  EXPECT_EQ(test::Last(TraceLines()), "1000 idle");
 }
 
 TEST_F(HeadlessClock, ReadKeyAtATrailingWaitJumpsToItsEndThenIdles) {
@@ -613,7 +642,7 @@ TEST_F(HeadlessClock, ExitWritesTheScreenshotAndReportsSnapsNeverReached) {
       },
       ::testing::ExitedWithCode(kEscapeStatus), "snap 'never.png' not written");
   EXPECT_TRUE(std::filesystem::exists(shot));
-  EXPECT_EQ(TraceLines().back(), "0 exit 1");
+  EXPECT_EQ(test::Last(TraceLines()), "0 exit 1");
 }
 
 TEST(HeadlessDefaults, SuitUnitTestsWithoutARunner) {
@@ -655,6 +684,10 @@ TEST(HeadlessRunner, BadUsageStopsBeforeTheProgramWithOneLine) {
       {"bad escape in --type", {"--type", "12\\"}, "", "--type: a text ends with a lone '\\'"},
       {"unknown key name", {}, "key Return\n", "keys.txt:1: unknown key name 'Return'"},
       {"bad wait value", {}, "wait soon\n", "keys.txt:1: bad wait value 'soon'"},
+      {"waits over a day",
+       {},
+       "wait 86400000\ntype 1\nwait 1\n",
+       "keys.txt:3: the waits come to more than 86400000 ms (24 hours)"},
       {"trace cannot be written",
        {"--trace", "no/such/folder/t.txt"},
        "",
@@ -753,16 +786,16 @@ TEST(HeadlessRunner, SnapsShowTheScreenAtTheirPointAndTheLastMatchesTheEnd) {
   EXPECT_TRUE(after.index == end.index) << "the picture changed after the last key";
 }
 
-TEST(HeadlessRunner, APictureThatCannotBeWrittenKeepsTheProgramsStatus) {
+TEST(HeadlessRunner, APictureInAMissingFolderStopsTheRunBeforeItStarts) {
   test::RunOptions options;
   options.screenshot = false;
   options.extra_args = {"--screenshot", "no/such/folder/shot.png"};
   const test::RunResult run = test::RunHeadless(options);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.console.find("loftan-headless: cannot write the picture 'no/such/folder/shot.png'"),
-            std::string::npos)
-      << run.console;
-  EXPECT_EQ(test::WithoutTimes(run.trace).back(), "idle");
+  EXPECT_EQ(run.status, kUsageStatus);
+  EXPECT_EQ(run.console,
+            "loftan-headless: cannot write the screenshot 'no/such/folder/shot.png': the folder "
+            "'no/such/folder' does not exist\n");
+  EXPECT_TRUE(run.trace.empty()) << "the program ran";
 }
 
 }  // namespace

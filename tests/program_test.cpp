@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "guard.h"
 #include "image.h"
 #include "run_headless.h"
 
@@ -112,7 +113,7 @@ TEST(Ending, CtrlBreakWritesCaretCAndExits255WithGraphicsLeftOpen) {
   EXPECT_EQ(run.console, "^C\n");
   const auto events = WithoutTimes(run.trace);
   EXPECT_EQ(Count(events, "graph close"), 0);
-  EXPECT_EQ(events.back(), "exit 255");
+  EXPECT_EQ(Last(events), "exit 255");
   // The break is noticed at the end of a blink cycle, not in the middle of one.
   const auto keys = Filter(run.trace, {"key"});
   EXPECT_EQ(WithoutTimes(keys), (std::vector<std::string>{"key 49", "key 50"}));
@@ -202,7 +203,7 @@ TEST(LineEntry, KeysTypedAheadAreHandledWithoutBlinking) {
   bool black_status = false;
   for (const auto& line : status) {
     if (line.find("\"Pocetna brzina = 50 m/s,   ugao = 45\\xF8\"") != std::string::npos) {
-      black_status = Fields(line)[3] == "0";
+      black_status = At(Fields(line), 3) == "0";
       break;
     }
   }
@@ -283,11 +284,12 @@ TEST_P(FlightTest, DrawsTheTrailAndEndsAsExpected) {
   while (events[--last].rfind("circle ", 0) != 0) {
   }
   std::size_t next_prompt = last;
-  while (events[next_prompt] != "bar 60 50 600 100 7") ++next_prompt;
+  while (next_prompt < events.size() && events[next_prompt] != "bar 60 50 600 100 7") ++next_prompt;
+  ASSERT_LT(next_prompt, events.size()) << "no prompt after the flight";
   int tones = 0;
   for (std::size_t i = last; i < next_prompt; ++i) tones += events[i] == "sound 500";
   EXPECT_EQ(tones, c.landing_tone ? 1 : 0);
-  EXPECT_EQ(events[last + 1], "delay 25");
+  EXPECT_EQ(At(events, last + 1), "delay 25");
 }
 
 // Expected counts and last circles follow from the flight's integer arithmetic, worked by hand.
@@ -315,7 +317,7 @@ TEST(Flight, WorkedExampleCircleCentres) {
   std::vector<std::string> centres;
   for (const auto& e : WithoutTimes(Filter(run.trace, {"circle"}))) {
     const auto f = Fields("0 " + e);
-    centres.push_back(f[0] + " " + f[1]);
+    centres.push_back(At(f, 0) + " " + At(f, 1));
   }
   ASSERT_EQ(centres.size(), 26u);
   const std::pair<int, std::string> expected[] = {
@@ -328,9 +330,10 @@ TEST(Flight, EachStepIsCirclePauseChartInWhiteAndTheTrailStaysUntilTheNextAngle)
   const RunResult run = RunTyped("50\\r45\\r60\\r", kIniCursorVSoundN);
   const auto events = WithoutTimes(run.trace);
   std::size_t first = 0;
-  while (events[first] != "circle 40 400 15 14") ++first;
-  EXPECT_EQ(events[first + 1], "delay 25");
-  EXPECT_EQ(events[first + 2], "line 22 400 617 400 15 1");
+  while (first < events.size() && events[first] != "circle 40 400 15 14") ++first;
+  ASSERT_LT(first, events.size()) << "no first circle";
+  EXPECT_EQ(At(events, first + 1), "delay 25");
+  EXPECT_EQ(At(events, first + 2), "line 22 400 617 400 15 1");
   // The second shot's velocity is typed, but its angle is not: no clearing after the flight.
   EXPECT_EQ(Count(events, "bar 10 16 629 463 0"), 2);
   EXPECT_EQ(Count(events, "sound 500") + Count(events, "sound 200"), 0);  // sound off
@@ -366,7 +369,7 @@ TEST(Flight, CirclesCentredOffTheScreenLeaveNoArcs) {
     std::vector<Centre> on, off;
     for (const auto& e : WithoutTimes(Filter(run.trace, {"circle"}))) {
       const auto f = Fields("0 " + e);
-      const Centre c{std::stoi(f[0]), std::stoi(f[1])};
+      const Centre c{std::stoi(At(f, 0)), std::stoi(At(f, 1))};
       (OnScreen(c) ? on : off).push_back(c);
     }
     // Only meaningful if some circle centred off the screen reaches into it.

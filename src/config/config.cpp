@@ -43,6 +43,14 @@ bool IsCursorShape(char c) { return UpCase(c) == 'H' || UpCase(c) == 'V'; }
 
 bool IsSoundSwitch(char c) { return UpCase(c) == 'Y' || UpCase(c) == 'N'; }
 
+// A regular file with a write permission bit. Root opens any file for writing, so a file
+// without write bits would pass for root alone; the bits themselves say read-only. A directory,
+// FIFO or device is not a configuration file.
+bool IsConfigFile(const struct stat& info) {
+  constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+  return S_ISREG(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0;
+}
+
 ConfigOutcome ReadErrorIn(ConfigOutcome outcome, ConfigField field, const myfile& f) {
   outcome.result = ConfigResult::kReadError;
   outcome.field = field;
@@ -64,20 +72,24 @@ myfile::~myfile() { Close(); }
 
 bool myfile::Open(const char* name) {
   Close();
-  // Non-blocking so that a FIFO of that name cannot hang the open; it is refused below anyway.
+  // What the name stands for is checked before anything is opened: a link to a device or a FIFO
+  // is refused without opening it (a terminal opened here could even become the controlling
+  // one).
+  struct stat named {};
+  if (::stat(name, &named) != 0 || !IsConfigFile(named)) return false;
+  // Non-blocking so that a FIFO put there since cannot hang the open; refused below anyway.
   const int fd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat info {};
-  constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-  // Root opens any file for writing, so a file without write bits would pass for root alone;
-  // the bits themselves say read-only. A directory, FIFO or device is not a configuration file.
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0) {
+  // And the file opened must be the one checked, not one swapped in between.
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !IsConfigFile(opened) || opened.st_dev != named.st_dev ||
+      opened.st_ino != named.st_ino) {
     ::close(fd);
     return false;
   }
   fd_ = fd;
   bytes_ = nullptr;
-  size_ = static_cast<std::int64_t>(info.st_size);
+  size_ = static_cast<std::int64_t>(opened.st_size);
   position_ = 0;
   failed_site_ = ReadSite::kNone;
   buffer_length_ = 0;

@@ -48,7 +48,8 @@ struct TraceEvent {
 };
 void Trace(const TraceEvent& event);
 
-// Called once just before the process exits with status.
+// Called once just before the process exits with status. A backend may end the process here
+// itself with a status of its own (the headless runner does when an output failed).
 void Finish(int status);
 
 }  // namespace loftan::backend

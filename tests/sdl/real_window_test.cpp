@@ -102,9 +102,11 @@ class Child {
   Child& operator=(const Child&) = delete;
   ~Child() { Kill(); }
 
-  // Starts argv[0] (searched on PATH) in folder, its output streams to files (or /dev/null).
+  // Starts argv[0] (searched on PATH) in folder, its output streams to files (or /dev/null);
+  // closed_stream (0, 1 or 2), when given, is left closed instead.
   bool Start(std::vector<std::string> args, Environment env, const std::string& folder,
-             const std::string& stdout_path, const std::string& stderr_path) {
+             const std::string& stdout_path, const std::string& stderr_path,
+             int closed_stream = -1) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -117,6 +119,7 @@ class Child {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (closed_stream >= 0) posix_spawn_file_actions_addclose(&actions, closed_stream);
     const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
@@ -398,13 +401,14 @@ class RealWindow : public ::testing::Test {
     ASSERT_GT(reference->cursor.w, 0) << "no cursor in the headless trace";
   }
 
-  void StartLoftan(const Reference& reference, Environment env = Environment()) {
+  void StartLoftan(const Reference& reference, Environment env = Environment(),
+                   int closed_stream = -1) {
     folder_ = reference.run.folder;
     env.Set("DISPLAY", x_.display()).Remove("WAYLAND_DISPLAY");
     // SDL and the X libraries keep some allocations until exit; only our own code is checked.
     env.Set("ASAN_OPTIONS", "detect_leaks=0");
     ASSERT_TRUE(loftan_.Start({LOFTAN_SDL_EXE}, env, folder_, folder_ + "/loftan-stdout.txt",
-                              folder_ + "/loftan-stderr.txt"));
+                              folder_ + "/loftan-stderr.txt", closed_stream));
     const Clock::time_point deadline = Clock::now() + kStartLimit;
     std::string found;
     while (Clock::now() < deadline && loftan_.Running()) {
@@ -586,6 +590,44 @@ TEST_P(RealWindowBreak, EndsWithCaretCAndStatus255) {
 INSTANTIATE_TEST_SUITE_P(Ways, RealWindowBreak,
                          ::testing::Values(BreakCase{"CtrlPause", false},
                                            BreakCase{"InterruptSignal", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Started with a standard stream closed, as some launchers do: the X connection must not take
+// that number, or "^C" would go into the X protocol stream and the program would never end.
+struct ClosedStreamCase {
+  const char* name;
+  int stream;
+  bool by_signal;  // the interrupt signal, else Escape
+};
+
+class RealWindowClosedStream : public RealWindow,
+                               public ::testing::WithParamInterface<ClosedStreamCase> {};
+
+TEST_P(RealWindowClosedStream, EndsAsUsual) {
+  constexpr int kBreakStatus = 255;
+  const ClosedStreamCase& c = GetParam();
+  Reference prompt;
+  ASSERT_NO_FATAL_FAILURE(LoadReference("", &prompt));
+  ASSERT_NO_FATAL_FAILURE(StartLoftan(prompt, Environment(), c.stream));
+  ASSERT_TRUE(Blinks(prompt));
+  if (c.by_signal) {
+    loftan_.Signal(SIGINT);
+  } else {
+    Keys("Escape");
+  }
+  EXPECT_EQ(loftan_.WaitForExit(kExitLimit), c.by_signal ? kBreakStatus : kEscapeStatus);
+  // With the standard error closed, its "^C" went nowhere; the other streams hold nothing.
+  const bool echoed = c.by_signal && c.stream != STDERR_FILENO;
+  EXPECT_EQ(Console(), echoed ? "^C\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, RealWindowClosedStream,
+                         ::testing::Values(ClosedStreamCase{"InputEscape", STDIN_FILENO, false},
+                                           ClosedStreamCase{"InputInterrupt", STDIN_FILENO, true},
+                                           ClosedStreamCase{"OutputEscape", STDOUT_FILENO, false},
+                                           ClosedStreamCase{"OutputInterrupt", STDOUT_FILENO, true},
+                                           ClosedStreamCase{"ErrorEscape", STDERR_FILENO, false},
+                                           ClosedStreamCase{"ErrorInterrupt", STDERR_FILENO, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A screen of another shape: full screen is the largest 4:3 fit with black borders, and

@@ -36,6 +36,13 @@ std::uint32_t PaletteColour(std::uint8_t index) { return graph::PaletteRgb(index
 
 bool WriteRgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
               std::string* error) {
+  if (width < 0 || height < 0 ||
+      rgb.size() !=
+          static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kChannels) {
+    *error = "cannot write " + path + ": the pixels do not fill " + std::to_string(width) + "x" +
+             std::to_string(height);
+    return false;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
@@ -160,6 +167,12 @@ Picture CurrentFrame() {
 ::testing::AssertionResult MatchesReference(const Picture& actual, const std::string& golden_path,
                                             const std::string& name,
                                             const std::vector<Rect>& ignore) {
+  // Nothing below may read past a picture whose size and pixels disagree.
+  if (actual.index.size() != static_cast<std::size_t>(actual.width) * actual.height) {
+    return ::testing::AssertionFailure()
+           << name << ": a picture of " << actual.width << "x" << actual.height << " holds "
+           << actual.index.size() << " pixels";
+  }
   if (!std::filesystem::exists(golden_path)) {
     // A wrong reference passes forever: a person looks at the candidate before committing it.
     return ::testing::AssertionFailure()

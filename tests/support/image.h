@@ -14,7 +14,17 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> index;  // palette indices, row-major
-  std::uint8_t at(int x, int y) const { return index[static_cast<std::size_t>(y) * width + x]; }
+  // A pixel outside the picture (or one that failed to load) fails the test and reads as 0.
+  std::uint8_t at(int x, int y) const {
+    const bool inside = x >= 0 && y >= 0 && x < width && y < height &&
+                        static_cast<std::size_t>(y) * width + x < index.size();
+    if (!inside) {
+      ADD_FAILURE() << "pixel (" << x << ", " << y << ") is outside a " << width << "x" << height
+                    << " picture of " << index.size() << " pixels";
+      return 0;
+    }
+    return index[static_cast<std::size_t>(y) * width + x];
+  }
 };
 
 // A region left out of a comparison: x, y of its top left, w x h pixels.

@@ -3,14 +3,15 @@
 // written as PNG files. Nothing sleeps.
 #include "platform/backend.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/headless/output.h"
 #include "platform/headless/png.h"
 #include "platform/headless/runner.h"
 #include "platform/headless/trace.h"
@@ -19,9 +20,14 @@ namespace loftan {
 namespace headless {
 namespace {
 
-constexpr std::string_view kRunnerName = "loftan-headless";
 // The trace is written in pieces of about this size, so a long session stays small in memory.
 constexpr std::size_t kTraceChunkBytes = std::size_t{1} << 16;
+// The program reads this file; no output may replace it.
+constexpr const char* kConfigFileName = "loftan.ini";
+
+constexpr std::string_view kTraceOutput = "trace";
+constexpr std::string_view kScreenshotOutput = "screenshot";
+constexpr std::string_view kSnapOutput = "snap";
 
 struct State {
   Settings settings;
@@ -29,53 +35,35 @@ struct State {
   std::size_t next_arrival = 0;
   std::size_t next_snap = 0;
   std::size_t keys_read = 0;
-  std::FILE* trace_file = nullptr;
-  bool trace_failed = false;
   std::string trace_buffer;
   bool configured = false;
 };
 
 State state;
+// Apart from State: resetting the state must first close the file.
+OutputFile trace;
 
-void Complain(std::string_view message) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
-               static_cast<int>(message.size()), message.data());
-}
-
-bool Tracing() { return state.trace_file != nullptr; }
+bool Tracing() { return trace.IsOpen(); }
 
 void WriteTraceBuffer() {
-  if (!Tracing()) return;
-  if (!state.trace_failed && !state.trace_buffer.empty() &&
-      std::fwrite(state.trace_buffer.data(), 1, state.trace_buffer.size(), state.trace_file) !=
-          state.trace_buffer.size()) {
-    state.trace_failed = true;
-    Complain("cannot write the trace '" + state.settings.trace_path + "': " + std::strerror(errno));
-  }
+  trace.Append(state.trace_buffer);
   state.trace_buffer.clear();
 }
 
-void CloseTrace() {
-  if (!Tracing()) return;
-  WriteTraceBuffer();
-  const bool is_stdout = state.trace_file == stdout;
-  const int result = is_stdout ? std::fflush(stdout) : std::fclose(state.trace_file);
-  if (result != 0 && !state.trace_failed) {
-    Complain("cannot write the trace '" + state.settings.trace_path + "': " + std::strerror(errno));
+void WritePicture(std::string_view what, const std::string& path) {
+  std::vector<std::uint8_t> png;
+  std::string reason;
+  if (!EncodeScreenPng(graph::Pixels(), &png, &reason)) {
+    ReportOutputFailure(what, path, reason);
+    return;
   }
-  state.trace_file = nullptr;
-  state.trace_failed = false;
-}
-
-void WritePicture(const std::string& path) {
-  std::string error;
-  if (!WriteScreenPng(path, &error)) Complain(error);
+  WriteOutput(what, path, png);
 }
 
 void TakeDueSnaps() {
   const auto& snaps = state.settings.script.snaps;
   while (state.next_snap < snaps.size() && snaps[state.next_snap].keys_before <= state.keys_read) {
-    WritePicture(snaps[state.next_snap].path);
+    WritePicture(kSnapOutput, snaps[state.next_snap].path);
     ++state.next_snap;
   }
 }
@@ -101,14 +89,17 @@ bool ScriptUsedUp() {
 // The end of every run, by the program's exit or by the idle end: the final picture, a word
 // about snaps never reached, and the trace.
 void EndRun() {
-  if (!state.settings.screenshot_path.empty()) WritePicture(state.settings.screenshot_path);
+  if (!state.settings.screenshot_path.empty()) {
+    WritePicture(kScreenshotOutput, state.settings.screenshot_path);
+  }
   const auto& snaps = state.settings.script.snaps;
   for (std::size_t i = state.next_snap; i < snaps.size(); ++i) {
     Complain("snap '" + snaps[i].path +
              "' not written: the program ended before reading the keys scripted before it");
   }
   state.next_snap = snaps.size();
-  CloseTrace();
+  WriteTraceBuffer();
+  trace.Commit();
 }
 
 [[noreturn]] void EndIdle() {
@@ -121,27 +112,43 @@ void EndRun() {
   }
   if (Tracing()) AppendIdleLine(state.now_ms, &state.trace_buffer);
   EndRun();
+  const int status = RunEndStatus(kIdleStatus);
   std::fflush(nullptr);
-  std::exit(kIdleStatus);
+  std::exit(status);
+}
+
+// Every output of the run, checked before it starts.
+bool CheckOutputs(const Settings& settings, std::string* error) {
+  OutputChecks checks;
+  checks.AddInput("key script", settings.script_path);
+  checks.AddInput("configuration file", kConfigFileName);
+  if (!settings.trace_path.empty() &&
+      !checks.AddOutput(kTraceOutput, settings.trace_path, /*allow_standard_output=*/true, error)) {
+    return false;
+  }
+  if (!settings.screenshot_path.empty() &&
+      !checks.AddOutput(kScreenshotOutput, settings.screenshot_path, false, error)) {
+    return false;
+  }
+  for (const Snap& snap : settings.script.snaps) {
+    if (!checks.AddOutput(kSnapOutput, snap.path, false, error)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool Configure(Settings settings, std::string* error) {
   ResetForTest();
+  if (!CheckOutputs(settings, error)) return false;
+  const std::string& path = settings.trace_path;
+  std::string reason;
+  if (!path.empty() && !trace.Open(kTraceOutput, path, &reason)) {
+    *error = OutputMessage(kTraceOutput, path, reason);
+    return false;
+  }
   state.settings = std::move(settings);
   state.configured = true;
-  const std::string& path = state.settings.trace_path;
-  if (path == "-") {
-    state.trace_file = stdout;
-  } else if (!path.empty()) {
-    state.trace_file = std::fopen(path.c_str(), "wb");
-    if (state.trace_file == nullptr) {
-      *error = "cannot write the trace '" + path + "': " + std::strerror(errno);
-      state.settings = Settings{};
-      return false;
-    }
-  }
   if (Tracing()) state.trace_buffer.reserve(kTraceChunkBytes * 2);
   return true;
 }
@@ -150,12 +157,15 @@ std::uint64_t Now() { return state.now_ms; }
 
 void FlushTrace() {
   WriteTraceBuffer();
-  if (Tracing()) std::fflush(state.trace_file);
+  trace.CommitEarly();
 }
 
+void DiscardUnfinishedOutputs() { trace.Discard(); }
+
 void ResetForTest() {
-  CloseTrace();
+  trace.Discard();
   state = State{};
+  ResetOutputsForTest();
 }
 
 }  // namespace headless
@@ -201,7 +211,15 @@ void Trace(const TraceEvent& event) {
   if (state.trace_buffer.size() >= headless::kTraceChunkBytes) headless::WriteTraceBuffer();
 }
 
-void Finish(int) { headless::EndRun(); }
+void Finish(int status) {
+  headless::EndRun();
+  // An output that failed outweighs the program's status, which the trace has recorded.
+  if (headless::AnyOutputFailed()) {
+    const int run_status = headless::RunEndStatus(status);
+    std::fflush(nullptr);
+    std::exit(run_status);
+  }
+}
 
 }  // namespace backend
 }  // namespace loftan

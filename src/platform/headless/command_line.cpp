@@ -2,19 +2,22 @@
 // reported as one line naming the option, the file and line, or the text at fault.
 #include "platform/headless/command_line.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/headless/output.h"
 #include "platform/headless/runner.h"
 #include "platform/headless/script.h"
+#include "platform/streams.h"
 
 namespace loftan::headless {
 namespace {
 
 constexpr std::string_view kRunnerName = "loftan-headless";
-constexpr std::string_view kStandardStream = "-";
 
 constexpr std::string_view kUsage =
     "usage: loftan-headless [--keys FILE] [--type TEXT] [--trace FILE] [--screenshot FILE]\n"
@@ -40,7 +43,15 @@ constexpr std::string_view kUsage =
     "\n"
     "The run ends when the program exits (with its status), or when the script is used up and\n"
     "the program waits for a key: the trace then ends with 'idle' and the status is 0.\n"
-    "Bad usage is reported on one line with status 2.\n";
+    "Every output is checked before the run, and written under a temporary name that is\n"
+    "renamed into place once the file is complete.\n"
+    "\n"
+    "Statuses of the runner itself, each with one line on the standard error:\n"
+    "  2  bad usage, found before the program starts (an option, a key script, an output\n"
+    "     path that cannot be written), or out of memory\n"
+    "  4  an output could not be written during the run; the trace and the last line\n"
+    "     still say how the program ended\n"
+    "Limits: a key script of at most 64 MiB; its waits at most 86400000 ms (24 hours) in all.\n";
 
 struct CommandLine {
   std::optional<std::string> keys_path;
@@ -51,23 +62,35 @@ struct CommandLine {
   bool help = false;
 };
 
+// Reads the key script whole, up to kMaxScriptBytes: /dev/zero or an endless pipe must not
+// fill the memory.
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
   const bool from_stdin = path == kStandardStream;
-  std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot read the key script '" + path + "': " + std::strerror(errno);
+  const std::string shown = from_stdin ? "from the standard input" : "'" + path + "'";
+  const auto fail = [&](const std::string& reason) {
+    *error = "cannot read the key script " + shown + ": " + reason;
     return false;
-  }
+  };
+  if (from_stdin && StandardStreamWasClosed(STDIN_FILENO)) return fail("it is closed");
+  std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return fail(std::strerror(errno));
+  const std::string too_large =
+      "it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, the limit of a script";
   char chunk[4096];
   std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
-  const bool failed = std::ferror(file) != 0;
+  bool over_limit = false;
+  while (!over_limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    over_limit = got > kMaxScriptBytes - text->size();
+    if (!over_limit) text->append(chunk, got);
+  }
+  const bool failed = !over_limit && std::ferror(file) != 0;
   const int saved_errno = errno;
   if (!from_stdin) std::fclose(file);
-  if (failed) {
-    *error = "cannot read the key script '" + path + "': " + std::strerror(saved_errno);
-    return false;
+  if (over_limit) {
+    text->clear();
+    return fail(too_large);
   }
+  if (failed) return fail(std::strerror(saved_errno));
   return true;
 }
 
@@ -167,10 +190,31 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
       return false;
     }
   }
+  settings->script_path = line.keys_path.value_or("");
   settings->trace_path = line.trace_path.value_or("");
   settings->screenshot_path = line.screenshot_path.value_or("");
   settings->no_graphics = line.no_graphics;
   return true;
+}
+
+void Report(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "%.*s: %s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
+               message.c_str());
+  std::fflush(err);
+}
+
+// A help text that never arrived is no success: a script piping it on must be told.
+int WriteHelp(std::FILE* out, std::FILE* err) {
+  if (out == stdout && StandardStreamWasClosed(STDOUT_FILENO)) {
+    Report(err, "cannot write the help text: the standard output is closed");
+    return kOutputFailedStatus;
+  }
+  const bool written = std::fwrite(kUsage.data(), 1, kUsage.size(), out) == kUsage.size();
+  if (std::fflush(out) != 0 || !written || std::ferror(out) != 0) {
+    Report(err, std::string("cannot write the help text: ") + std::strerror(errno));
+    return kOutputFailedStatus;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -180,16 +224,10 @@ std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out,
   Settings settings;
   std::string error;
   bool ok = ParseOptions(args, &line, &error);
-  if (ok && line.help) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), out);
-    std::fflush(out);
-    return 0;
-  }
+  if (ok && line.help) return WriteHelp(out, err);
   ok = ok && BuildSettings(line, &settings, &error) && Configure(std::move(settings), &error);
   if (ok) return std::nullopt;
-  std::fprintf(err, "%.*s: %s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
-               error.c_str());
-  std::fflush(err);
+  Report(err, error);
   return kUsageStatus;
 }
 

@@ -1,14 +1,37 @@
 // loftan-headless: the program with scripted keys, a virtual clock, a trace and screenshots,
 // for tests and for rendering a session as pictures.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <span>
 
 #include "main/loftan.h"
 #include "platform/crt.h"
 #include "platform/headless/command_line.h"
+#include "platform/headless/runner.h"
+#include "platform/streams.h"
+
+namespace {
+
+// Out of memory anywhere in the runner (a huge script, a huge trace): one line and the status
+// of a run that could not be carried out, never an abort.
+void OnOutOfMemory() {
+  std::fputs("loftan-headless: out of memory\n", stderr);
+  loftan::headless::DiscardUnfinishedOutputs();
+  std::_Exit(loftan::headless::kUsageStatus);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  loftan::OpenStandardStreams();
+  std::set_new_handler(OnOutOfMemory);
+  // A write to a closed pipe, or past a file size limit, fails like a full disk and is
+  // reported as such, instead of killing the runner before it can say which output failed.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc) - 1 : 0;
   const std::span<const char* const> args(argv + 1, count);
   if (const std::optional<int> status = loftan::headless::PrepareRun(args, stdout, stderr)) {

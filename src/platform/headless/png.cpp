@@ -5,8 +5,6 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/graph.h"
@@ -18,23 +16,6 @@ constexpr int kChannels = 3;
 constexpr int kPaletteColours = 16;
 // The adapter has 16 colours: only the low four bits of a pixel select one.
 constexpr std::uint8_t kColourMask = 0x0F;
-
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int saved_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    *error = std::strerror(written ? errno : saved_errno);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -71,16 +52,6 @@ bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
     return false;
   }
   png->resize(size);
-  return true;
-}
-
-bool WriteScreenPng(const std::string& path, std::string* error) {
-  std::vector<std::uint8_t> png;
-  std::string reason;
-  if (!EncodeScreenPng(graph::Pixels(), &png, &reason) || !WriteFileBytes(path, png, &reason)) {
-    *error = "cannot write the picture '" + path + "': " + reason;
-    return false;
-  }
   return true;
 }
 

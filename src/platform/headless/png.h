@@ -11,8 +11,5 @@ namespace loftan::headless {
 // Encodes a kWidth x kHeight picture of palette indices; false with the reason in *error.
 bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
                      std::string* error);
-// Encodes the current framebuffer and writes it to path. On failure, false and one message
-// naming the file and the reason.
-bool WriteScreenPng(const std::string& path, std::string* error);
 
 }  // namespace loftan::headless

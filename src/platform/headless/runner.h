@@ -17,19 +17,23 @@ inline constexpr int kUnconfiguredIdleStatus = 3;
 
 struct Settings {
   Script script;
+  std::string script_path;      // the key script's file, which no output may replace
   std::string trace_path;       // empty: no trace; "-": the standard output
   std::string screenshot_path;  // empty: no screenshot at the end
   bool no_graphics = false;     // graphics fail to open
 };
 
-// Replaces the settings and starts the clock at 0. False when the trace file cannot be
-// opened, with a message naming it.
+// Replaces the settings and starts the clock at 0. False, with one message naming the file,
+// when an output cannot be written (see output.h): nothing has run yet.
 bool Configure(Settings settings, std::string* error);
 // The virtual clock in milliseconds.
 std::uint64_t Now();
-// Writes out the trace buffered so far.
+// For tests that read the trace while the program goes on: writes out what is buffered and
+// puts the file at its path now.
 void FlushTrace();
-// Back to the defaults (closing a trace file).
+// Removes the unfinished trace, for an end that records nothing more (out of memory).
+void DiscardUnfinishedOutputs();
+// Back to the defaults (an unfinished trace is dropped).
 void ResetForTest();
 
 }  // namespace loftan::headless

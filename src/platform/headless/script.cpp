@@ -83,7 +83,7 @@ std::string_view TrimRight(std::string_view text) {
   return text;
 }
 
-// Reads a decimal count of milliseconds: digits only, at most kMaxWaitMs.
+// Reads a decimal count of milliseconds: digits only, at most kMaxScriptMs.
 std::optional<std::uint64_t> ParseMilliseconds(std::string_view text) {
   if (text.empty()) return std::nullopt;
   for (char c : text) {
@@ -91,7 +91,7 @@ std::optional<std::uint64_t> ParseMilliseconds(std::string_view text) {
   }
   std::uint64_t value = 0;
   const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (status != std::errc() || end != text.data() + text.size() || value > kMaxWaitMs) {
+  if (status != std::errc() || end != text.data() + text.size() || value > kMaxScriptMs) {
     return std::nullopt;
   }
   return value;
@@ -204,7 +204,11 @@ bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
       const std::optional<std::uint64_t> ms = ParseMilliseconds(value);
       if (!ms) {
         return fail("bad wait value " + Shown(value) + " (whole milliseconds, 0 to " +
-                    std::to_string(kMaxWaitMs) + ")");
+                    std::to_string(kMaxScriptMs) + ")");
+      }
+      if (*ms > kMaxScriptMs - script->end_ms) {
+        return fail("the waits come to more than " + std::to_string(kMaxScriptMs) +
+                    " ms (24 hours), the most a script may wait in all");
       }
       script->end_ms += *ms;
     } else if (command == "break") {

@@ -33,8 +33,11 @@ struct Script {
   std::uint64_t end_ms = 0;       // the last arrival point (a trailing wait moves it)
 };
 
-// The largest `wait`: keeps the clock far from overflow however long the script.
-inline constexpr std::uint64_t kMaxWaitMs = 4294967295;
+// The most virtual time a script may wait, all its waits together: a day. The program plays a
+// wait out blink by blink, so a mistyped wait must not run for hours or fill a disk with trace.
+inline constexpr std::uint64_t kMaxScriptMs = 24 * 60 * 60 * 1000;
+// The largest key script the runner reads; far beyond any session a person would script.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
 
 // Decodes \r \e \t \n \\ \xNN; on a bad escape returns nothing and says why in *error.
 std::optional<std::string> DecodeEscapes(std::string_view text, std::string* error);

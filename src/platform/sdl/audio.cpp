@@ -1,45 +1,22 @@
 // The speaker: SDL's audio thread pulls samples from one SquareTone; the program's thread only
-// stores the divisor. Edges are smoothed with polyBLEP so the wave is band-limited. The device
-// is opened on a thread of its own at the first tone, and paused while silent.
+// stores the divisor. The device is opened on a thread of its own at the first tone, and paused
+// while silent.
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <limits>
 #include <mutex>
 #include <thread>
 
-#include "platform/crt.h"
 #include "platform/sdl/quiet.h"
 #include "platform/sdl/window.h"
 
 namespace loftan::sdl {
 namespace {
 
-constexpr double kFullScale = std::numeric_limits<std::int16_t>::max();
-constexpr double kMsPerSecond = 1000.0;
-// Above half the sample rate a tone cannot be represented; such a tone is inaudible anyway.
-constexpr double kHighestHz = kSampleRate / 2.0;
-
-// The polyBLEP correction near a step of the naive wave at phase 0 (t in 0..1, dt the phase
-// step per sample).
-double PolyBlep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
-}
-
-// A tone switched off is faded out within kRampMs and the device holds a few buffers of 5 ms:
-// after this long the device has played the exact silence that follows, and is paused.
+// A tone switched off fades out within tone::kRampMs and the device holds a few buffers of
+// 5 ms: after this long it has played the exact silence that follows, and is paused.
 constexpr auto kPauseAfterSilence = std::chrono::milliseconds(50);
 
 enum class DeviceState { kClosed, kOpening, kOpen, kFailed };
@@ -52,7 +29,7 @@ struct Device {
   bool tone_on = false;
   Clock::time_point silent_since{};
   std::thread opener;
-  SquareTone tone;
+  tone::SquareTone tone;
 };
 Device device;
 
@@ -93,36 +70,6 @@ void OpenDevice() {
 }
 
 }  // namespace
-
-void SquareTone::Render(std::int16_t* out, int count) {
-  const std::uint32_t divisor = divisor_.load(std::memory_order_relaxed);
-  double target = 0.0;
-  if (divisor != 0) {
-    const double hz = static_cast<double>(crt::kTimerHz) / divisor;
-    if (hz < kHighestHz) {
-      frequency_ = hz;
-      target = 1.0;
-    }
-  }
-  const double ramp_step = kMsPerSecond / (kRampMs * kSampleRate);
-  const double dt = frequency_ / kSampleRate;
-  for (int i = 0; i < count; ++i) {
-    envelope_ = envelope_ < target ? std::min(target, envelope_ + ramp_step)
-                                   : std::max(target, envelope_ - ramp_step);
-    if (envelope_ <= 0.0) {
-      // Silence is exact zeros, and the next tone starts on a rising edge.
-      out[i] = 0;
-      phase_ = 0.0;
-      continue;
-    }
-    double value = phase_ < 0.5 ? 1.0 : -1.0;
-    value += PolyBlep(phase_, dt);
-    value -= PolyBlep(std::fmod(phase_ + 0.5, 1.0), dt);
-    out[i] = static_cast<std::int16_t>(std::lrint(value * envelope_ * kLevel * kFullScale));
-    phase_ += dt;
-    if (phase_ >= 1.0) phase_ -= 1.0;
-  }
-}
 
 void AwaitAudioOpen() {
   if (device.opener.joinable()) device.opener.join();

@@ -11,10 +11,11 @@
 
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/events.h"
-#include "platform/sdl/keymap.h"
+#include "platform/sdl/keyboard.h"
 #include "platform/sdl/quiet.h"
 #include "platform/sdl/window.h"
 
@@ -43,7 +44,7 @@ bool drop_next_text = false;
 // The end of the last delay, from which the next one counts when it follows closely.
 Clock::time_point last_deadline{};
 
-void PushCodes(const KeyResult& result) {
+void PushCodes(const keys::KeyResult& result) {
   for (int i = 0; i < result.count; ++i) crt::PushKey(result.bytes[i]);
 }
 
@@ -53,13 +54,14 @@ void PushCodes(const KeyResult& result) {
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& key) {
-  const KeyResult result = KeyDown(key.keysym.sym, key.keysym.mod);
-  drop_next_text = result.action != KeyAction::kNone;
+  const keys::KeyResult result =
+      keys::KeyDown(KeyFromSdl(key.keysym.sym), ModifiersFromSdl(key.keysym.mod));
+  drop_next_text = result.action != keys::KeyAction::kNone;
   switch (result.action) {
-    case KeyAction::kNone: break;
-    case KeyAction::kCodes: PushCodes(result); break;
-    case KeyAction::kBreak: crt::NoteBreak(); break;
-    case KeyAction::kToggleWindow:
+    case keys::KeyAction::kNone: break;
+    case keys::KeyAction::kCodes: PushCodes(result); break;
+    case keys::KeyAction::kBreak: crt::NoteBreak(); break;
+    case keys::KeyAction::kToggleWindow:
       if (key.repeat == 0) ToggleFullScreen();
       break;
   }
@@ -105,7 +107,7 @@ void HandleEvent(const SDL_Event& event) {
       if (drop_next_text) {
         drop_next_text = false;
       } else {
-        TextToCp437(event.text.text, [](std::uint8_t code) { crt::PushKey(code); });
+        keys::TextToCp437(event.text.text, [](std::uint8_t code) { crt::PushKey(code); });
       }
       break;
     case SDL_RENDER_TARGETS_RESET:

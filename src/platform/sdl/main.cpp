@@ -5,8 +5,11 @@
 #include "main/loftan.h"
 #include "platform/crt.h"
 #include "platform/sdl/window.h"
+#include "platform/streams.h"
 
 int main() {
+  // First: the X connection must never take the number of a closed standard stream.
+  loftan::OpenStandardStreams();
   SDL_SetMainReady();
   loftan::sdl::PrepareSdl();
   loftan::crt::Start();

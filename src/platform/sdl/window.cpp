@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/picture_fit.h"
 #include "platform/sdl/quiet.h"
-#include "platform/sdl/scale.h"
 
 namespace loftan::sdl {
 namespace {
@@ -43,7 +43,7 @@ struct WindowState {
   int surface_width = -1;
   int surface_height = -1;
   std::uint32_t surface_format = SDL_PIXELFORMAT_UNKNOWN;
-  PictureRect shown_rect;
+  fit::PictureRect shown_rect;
   std::array<std::uint32_t, kPaletteEntries> pixel{};  // palette index -> framebuffer pixel
   // Sized by the layout: the window's width is known only then (and the tables then stay out
   // of the executable's data).
@@ -79,15 +79,17 @@ void Layout(const SDL_Surface& surface) {
   state.surface_width = surface.w;
   state.surface_height = surface.h;
   state.surface_format = surface.format->format;
-  state.shown_rect = FitPicture(surface.w, surface.h);
-  PictureRect& rect = state.shown_rect;
+  state.shown_rect = fit::FitPicture(surface.w, surface.h);
+  fit::PictureRect& rect = state.shown_rect;
   if (rect.w > kMaxShownWidth) {
     rect.x += (rect.w - kMaxShownWidth) / 2;
     rect.w = kMaxShownWidth;
   }
   state.column.resize(static_cast<std::size_t>(rect.w));
   state.row_buffer.resize(static_cast<std::size_t>(rect.w));
-  for (int dx = 0; dx < rect.w; ++dx) state.column[dx] = PicturePixel(dx, rect.w, graph::kWidth);
+  for (int dx = 0; dx < rect.w; ++dx) {
+    state.column[dx] = fit::PicturePixel(dx, rect.w, graph::kWidth);
+  }
   const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
   for (int i = 0; i < kPaletteEntries; ++i) {
     const std::uint32_t rgb = graph::PaletteRgb(i);
@@ -99,12 +101,12 @@ void Layout(const SDL_Surface& surface) {
 
 // Scales the picture's rectangle into the framebuffer; returns the window rectangle written.
 SDL_Rect DrawRect(SDL_Surface& surface, const graph::Rect& changed) {
-  const PictureRect& rect = state.shown_rect;
+  const fit::PictureRect& rect = state.shown_rect;
   const std::uint8_t* picture = graph::Pixels();
-  const int top = FirstShownPixel(changed.y0, rect.h, graph::kHeight);
-  const int bottom = FirstShownPixel(changed.y1, rect.h, graph::kHeight);  // exclusive
-  const int left = FirstShownPixel(changed.x0, rect.w, graph::kWidth);
-  const int right = FirstShownPixel(changed.x1, rect.w, graph::kWidth);  // exclusive
+  const int top = fit::FirstShownPixel(changed.y0, rect.h, graph::kHeight);
+  const int bottom = fit::FirstShownPixel(changed.y1, rect.h, graph::kHeight);  // exclusive
+  const int left = fit::FirstShownPixel(changed.x0, rect.w, graph::kWidth);
+  const int right = fit::FirstShownPixel(changed.x1, rect.w, graph::kWidth);  // exclusive
   const int width = right - left;
   const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
   auto* base = static_cast<std::uint8_t*>(surface.pixels);
@@ -112,7 +114,7 @@ SDL_Rect DrawRect(SDL_Surface& surface, const graph::Rect& changed) {
   for (int dy = top; dy < bottom; ++dy) {
     const std::uint8_t* source =
         picture +
-        static_cast<std::size_t>(PicturePixel(dy, rect.h, graph::kHeight)) * graph::kWidth;
+        static_cast<std::size_t>(fit::PicturePixel(dy, rect.h, graph::kHeight)) * graph::kWidth;
     std::uint8_t* out = base + static_cast<std::size_t>(rect.y + dy) * surface.pitch +
                         static_cast<std::size_t>(rect.x + left) * surface.format->BytesPerPixel;
     std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(out) : state.row_buffer.data();

@@ -1,11 +1,11 @@
-// The picture's place in the window.
-#include "platform/sdl/scale.h"
+// The picture's place in a window or canvas of any size.
+#include "platform/picture_fit.h"
 
 #include <algorithm>
 
 #include "platform/graph.h"
 
-namespace loftan::sdl {
+namespace loftan::fit {
 
 PictureRect FitPicture(int window_width, int window_height) {
   const long long w = std::max(window_width, 0);
@@ -23,4 +23,4 @@ PictureRect FitPicture(int window_width, int window_height) {
   return rect;
 }
 
-}  // namespace loftan::sdl
+}  // namespace loftan::fit

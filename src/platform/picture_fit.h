@@ -1,8 +1,9 @@
-// Where the 640 x 480 picture sits in a window of any size: the largest 4:3 rectangle that fits,
-// centred, each window pixel showing the picture pixel under it (nearest, so pixels stay sharp).
+// Where the 640 x 480 picture sits in a window (or page) of any size: the largest 4:3 rectangle
+// that fits, centred, each window pixel showing the picture pixel under it (nearest, so pixels stay
+// sharp).
 #pragma once
 
-namespace loftan::sdl {
+namespace loftan::fit {
 
 struct PictureRect {
   int x = 0;
@@ -25,4 +26,4 @@ constexpr int FirstShownPixel(int picture, int shown_size, int picture_size) {
                           picture_size);
 }
 
-}  // namespace loftan::sdl
+}  // namespace loftan::fit

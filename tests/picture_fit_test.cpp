@@ -1,12 +1,12 @@
 // Where the picture sits in windows of various shapes, and the nearest-pixel mapping that keeps
 // every picture pixel shown and every shown pixel inside the picture.
-#include "platform/sdl/scale.h"
+#include "platform/picture_fit.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/graph.h"
 
-namespace loftan::sdl {
+namespace loftan::fit {
 namespace {
 
 struct FitCase {
@@ -64,4 +64,4 @@ TEST(FitPicture, NearestMappingCoversThePictureInOrder) {
 }
 
 }  // namespace
-}  // namespace loftan::sdl
+}  // namespace loftan::fit

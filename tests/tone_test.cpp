@@ -1,5 +1,7 @@
 // The speaker's tone generator on its own: the pitch the divisor gives, a moderate level, fades
 // instead of clicks, and exact silence after a tone.
+#include "platform/tone.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +11,13 @@
 #include <vector>
 
 #include "platform/crt.h"
-#include "platform/sdl/audio.h"
 
-namespace loftan::sdl {
+namespace loftan::tone {
 namespace {
 
 constexpr int kFullScale = 32767;
+// Samples an audio device asks for at a time (about 5 ms).
+constexpr int kBufferSamples = 256;
 
 std::vector<std::int16_t> Render(SquareTone& tone, int count) {
   std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
@@ -106,4 +109,4 @@ TEST(SquareTone, ToneAboveWhatTheStreamCanHoldIsSilent) {
 }
 
 }  // namespace
-}  // namespace loftan::sdl
+}  // namespace loftan::tone

@@ -1,11 +1,11 @@
 // The key table: which key-downs give BIOS key codes, with Shift, Ctrl or Alt held, and the
 // Unicode-to-code-page-437 table for typed text. Printable keys without Ctrl or Alt give nothing
-// here: their characters arrive as SDL text input, so the keyboard layout is respected.
-#include "platform/sdl/keymap.h"
+// here: their characters arrive as the backend's text input, so the keyboard layout is respected.
+#include "platform/keys.h"
 
 #include <array>
 
-namespace loftan::sdl {
+namespace loftan::keys {
 namespace {
 
 // One cell of the key table: a character code, an extended key's scan code (read as 0, then the
@@ -23,7 +23,7 @@ constexpr Code kBreakKey{Code::Kind::kBreak, 0};
 constexpr Code kWindowKey{Code::Kind::kPlatform, 0};
 
 struct KeyRow {
-  SDL_Keycode key;
+  Key key;
   Code plain, shift, ctrl, alt;
 };
 
@@ -31,77 +31,72 @@ struct KeyRow {
 // control codes of Ctrl+letter). Alt takes precedence over Ctrl, Ctrl over Shift.
 // clang-format off
 constexpr KeyRow kKeyTable[] = {
-    //  key               plain     shift     ctrl       alt
-    {SDLK_RETURN,       C(13),    C(13),    C(10),     kWindowKey},
-    {SDLK_KP_ENTER,     C(13),    C(13),    C(10),     kWindowKey},
-    {SDLK_ESCAPE,       C(27),    C(27),    C(27),     X(1)},
-    {SDLK_BACKSPACE,    C(8),     C(8),     C(127),    X(14)},
-    {SDLK_TAB,          C(9),     X(15),    X(148),    X(165)},
-    {SDLK_PAUSE,        kNo,      kNo,      kBreakKey, kNo},
+    //  key                plain     shift     ctrl      alt
+    {Key::kEnter,          C(13),    C(13),    C(10),    kWindowKey},
+    {Key::kKeypadEnter,    C(13),    C(13),    C(10),    kWindowKey},
+    {Key::kEscape,         C(27),    C(27),    C(27),    X(1)},
+    {Key::kBackspace,      C(8),     C(8),     C(127),   X(14)},
+    {Key::kTab,            C(9),     X(15),    X(148),   X(165)},
+    {Key::kPause,          kNo,      kNo,      kBreakKey, kNo},
 
-    {SDLK_UP,           X(72),    X(72),    X(141),    X(152)},
-    {SDLK_DOWN,         X(80),    X(80),    X(145),    X(160)},
-    {SDLK_LEFT,         X(75),    X(75),    X(115),    X(155)},
-    {SDLK_RIGHT,        X(77),    X(77),    X(116),    X(157)},
-    {SDLK_HOME,         X(71),    X(71),    X(119),    X(151)},
-    {SDLK_END,          X(79),    X(79),    X(117),    X(159)},
-    {SDLK_PAGEUP,       X(73),    X(73),    X(132),    X(153)},
-    {SDLK_PAGEDOWN,     X(81),    X(81),    X(118),    X(161)},
-    {SDLK_INSERT,       X(82),    X(82),    X(146),    X(162)},
-    {SDLK_DELETE,       X(83),    X(83),    X(147),    X(163)},
+    {Key::kUp,             X(72),    X(72),    X(141),   X(152)},
+    {Key::kDown,           X(80),    X(80),    X(145),   X(160)},
+    {Key::kLeft,           X(75),    X(75),    X(115),   X(155)},
+    {Key::kRight,          X(77),    X(77),    X(116),   X(157)},
+    {Key::kHome,           X(71),    X(71),    X(119),   X(151)},
+    {Key::kEnd,            X(79),    X(79),    X(117),   X(159)},
+    {Key::kPageUp,         X(73),    X(73),    X(132),   X(153)},
+    {Key::kPageDown,       X(81),    X(81),    X(118),   X(161)},
+    {Key::kInsert,         X(82),    X(82),    X(146),   X(162)},
+    {Key::kDelete,         X(83),    X(83),    X(147),   X(163)},
 
-    {SDLK_F1,           X(59),    X(84),    X(94),     X(104)},
-    {SDLK_F2,           X(60),    X(85),    X(95),     X(105)},
-    {SDLK_F3,           X(61),    X(86),    X(96),     X(106)},
-    {SDLK_F4,           X(62),    X(87),    X(97),     X(107)},
-    {SDLK_F5,           X(63),    X(88),    X(98),     X(108)},
-    {SDLK_F6,           X(64),    X(89),    X(99),     X(109)},
-    {SDLK_F7,           X(65),    X(90),    X(100),    X(110)},
-    {SDLK_F8,           X(66),    X(91),    X(101),    X(111)},
-    {SDLK_F9,           X(67),    X(92),    X(102),    X(112)},
-    {SDLK_F10,          X(68),    X(93),    X(103),    X(113)},
-    {SDLK_F11,          X(133),   X(135),   X(137),    X(139)},
-    {SDLK_F12,          X(134),   X(136),   X(138),    X(140)},
+    {Key::kF1,             X(59),    X(84),    X(94),    X(104)},
+    {Key::kF2,             X(60),    X(85),    X(95),    X(105)},
+    {Key::kF3,             X(61),    X(86),    X(96),    X(106)},
+    {Key::kF4,             X(62),    X(87),    X(97),    X(107)},
+    {Key::kF5,             X(63),    X(88),    X(98),    X(108)},
+    {Key::kF6,             X(64),    X(89),    X(99),    X(109)},
+    {Key::kF7,             X(65),    X(90),    X(100),   X(110)},
+    {Key::kF8,             X(66),    X(91),    X(101),   X(111)},
+    {Key::kF9,             X(67),    X(92),    X(102),   X(112)},
+    {Key::kF10,            X(68),    X(93),    X(103),   X(113)},
+    {Key::kF11,            X(133),   X(135),   X(137),   X(139)},
+    {Key::kF12,            X(134),   X(136),   X(138),   X(140)},
 
-    {SDLK_a, kNo, kNo, C(1),  X(30)}, {SDLK_b, kNo, kNo, C(2),  X(48)},
-    {SDLK_c, kNo, kNo, C(3),  X(46)}, {SDLK_d, kNo, kNo, C(4),  X(32)},
-    {SDLK_e, kNo, kNo, C(5),  X(18)}, {SDLK_f, kNo, kNo, C(6),  X(33)},
-    {SDLK_g, kNo, kNo, C(7),  X(34)}, {SDLK_h, kNo, kNo, C(8),  X(35)},
-    {SDLK_i, kNo, kNo, C(9),  X(23)}, {SDLK_j, kNo, kNo, C(10), X(36)},
-    {SDLK_k, kNo, kNo, C(11), X(37)}, {SDLK_l, kNo, kNo, C(12), X(38)},
-    {SDLK_m, kNo, kNo, C(13), X(50)}, {SDLK_n, kNo, kNo, C(14), X(49)},
-    {SDLK_o, kNo, kNo, C(15), X(24)}, {SDLK_p, kNo, kNo, C(16), X(25)},
-    {SDLK_q, kNo, kNo, C(17), X(16)}, {SDLK_r, kNo, kNo, C(18), X(19)},
-    {SDLK_s, kNo, kNo, C(19), X(31)}, {SDLK_t, kNo, kNo, C(20), X(20)},
-    {SDLK_u, kNo, kNo, C(21), X(22)}, {SDLK_v, kNo, kNo, C(22), X(47)},
-    {SDLK_w, kNo, kNo, C(23), X(17)}, {SDLK_x, kNo, kNo, C(24), X(45)},
-    {SDLK_y, kNo, kNo, C(25), X(21)}, {SDLK_z, kNo, kNo, C(26), X(44)},
+    {Letter('a'), kNo, kNo, C(1),  X(30)}, {Letter('b'), kNo, kNo, C(2),  X(48)},
+    {Letter('c'), kNo, kNo, C(3),  X(46)}, {Letter('d'), kNo, kNo, C(4),  X(32)},
+    {Letter('e'), kNo, kNo, C(5),  X(18)}, {Letter('f'), kNo, kNo, C(6),  X(33)},
+    {Letter('g'), kNo, kNo, C(7),  X(34)}, {Letter('h'), kNo, kNo, C(8),  X(35)},
+    {Letter('i'), kNo, kNo, C(9),  X(23)}, {Letter('j'), kNo, kNo, C(10), X(36)},
+    {Letter('k'), kNo, kNo, C(11), X(37)}, {Letter('l'), kNo, kNo, C(12), X(38)},
+    {Letter('m'), kNo, kNo, C(13), X(50)}, {Letter('n'), kNo, kNo, C(14), X(49)},
+    {Letter('o'), kNo, kNo, C(15), X(24)}, {Letter('p'), kNo, kNo, C(16), X(25)},
+    {Letter('q'), kNo, kNo, C(17), X(16)}, {Letter('r'), kNo, kNo, C(18), X(19)},
+    {Letter('s'), kNo, kNo, C(19), X(31)}, {Letter('t'), kNo, kNo, C(20), X(20)},
+    {Letter('u'), kNo, kNo, C(21), X(22)}, {Letter('v'), kNo, kNo, C(22), X(47)},
+    {Letter('w'), kNo, kNo, C(23), X(17)}, {Letter('x'), kNo, kNo, C(24), X(45)},
+    {Letter('y'), kNo, kNo, C(25), X(21)}, {Letter('z'), kNo, kNo, C(26), X(44)},
 
-    {SDLK_1, kNo, kNo, kNo, X(120)}, {SDLK_2, kNo, kNo, kNo, X(121)},
-    {SDLK_3, kNo, kNo, kNo, X(122)}, {SDLK_4, kNo, kNo, kNo, X(123)},
-    {SDLK_5, kNo, kNo, kNo, X(124)}, {SDLK_6, kNo, kNo, kNo, X(125)},
-    {SDLK_7, kNo, kNo, kNo, X(126)}, {SDLK_8, kNo, kNo, kNo, X(127)},
-    {SDLK_9, kNo, kNo, kNo, X(128)}, {SDLK_0, kNo, kNo, kNo, X(129)},
+    {Digit(1), kNo, kNo, kNo, X(120)}, {Digit(2), kNo, kNo, kNo, X(121)},
+    {Digit(3), kNo, kNo, kNo, X(122)}, {Digit(4), kNo, kNo, kNo, X(123)},
+    {Digit(5), kNo, kNo, kNo, X(124)}, {Digit(6), kNo, kNo, kNo, X(125)},
+    {Digit(7), kNo, kNo, kNo, X(126)}, {Digit(8), kNo, kNo, kNo, X(127)},
+    {Digit(9), kNo, kNo, kNo, X(128)}, {Digit(0), kNo, kNo, kNo, X(129)},
 };
 // clang-format on
 
 // With Num Lock off the keypad is a second set of cursor keys.
 struct KeypadRow {
-  SDL_Keycode keypad, cursor;
+  Key keypad, cursor;
 };
 // clang-format off
 constexpr KeypadRow kKeypadCursorKeys[] = {
-    {SDLK_KP_8, SDLK_UP},   {SDLK_KP_2, SDLK_DOWN},   {SDLK_KP_4, SDLK_LEFT},
-    {SDLK_KP_6, SDLK_RIGHT}, {SDLK_KP_7, SDLK_HOME},  {SDLK_KP_1, SDLK_END},
-    {SDLK_KP_9, SDLK_PAGEUP}, {SDLK_KP_3, SDLK_PAGEDOWN}, {SDLK_KP_0, SDLK_INSERT},
-    {SDLK_KP_PERIOD, SDLK_DELETE},
+    {KeypadDigit(8), Key::kUp},   {KeypadDigit(2), Key::kDown},   {KeypadDigit(4), Key::kLeft},
+    {KeypadDigit(6), Key::kRight}, {KeypadDigit(7), Key::kHome},  {KeypadDigit(1), Key::kEnd},
+    {KeypadDigit(9), Key::kPageUp}, {KeypadDigit(3), Key::kPageDown}, {KeypadDigit(0), Key::kInsert},
+    {Key::kKeypadPeriod,   Key::kDelete},
 };
 // clang-format on
-
-// Right Alt is AltGr on most layouts (the Serbian Latin one types \ @ [ ] { } with it), so only
-// left Alt makes Alt+key codes, and Ctrl with right Alt held is left to text input.
-constexpr std::uint16_t kAltMods = KMOD_LALT;
-constexpr std::uint16_t kAltGrMods = KMOD_RALT | KMOD_MODE;
 
 // Code page 437 bytes 128 to 255, as Unicode.
 // clang-format off
@@ -130,15 +125,15 @@ constexpr char32_t kHouse = 0x2302;  // the glyph of byte 127
 constexpr int kHouseByte = 127;
 constexpr int kFirstHighByte = 128;
 
-const KeyRow* FindRow(SDL_Keycode key) {
+const KeyRow* FindRow(Key key) {
   for (const KeyRow& row : kKeyTable) {
     if (row.key == key) return &row;
   }
   return nullptr;
 }
 
-SDL_Keycode KeypadAsCursorKey(SDL_Keycode key, std::uint16_t mod) {
-  if ((mod & KMOD_NUM) != 0) return key;
+Key KeypadAsCursorKey(Key key, Modifiers mods) {
+  if (mods.num_lock) return key;
   for (const KeypadRow& row : kKeypadCursorKeys) {
     if (row.keypad == key) return row.cursor;
   }
@@ -147,20 +142,21 @@ SDL_Keycode KeypadAsCursorKey(SDL_Keycode key, std::uint16_t mod) {
 
 }  // namespace
 
-KeyResult KeyDown(SDL_Keycode key, std::uint16_t mod) {
-  const KeyRow* row = FindRow(KeypadAsCursorKey(key, mod));
+KeyResult KeyDown(Key key, Modifiers mods) {
+  const KeyRow* row = FindRow(KeypadAsCursorKey(key, mods));
   if (row == nullptr) return {};
-  const bool alt_gr = (mod & kAltGrMods) != 0;
+  // Right Alt is AltGr on most layouts (the Serbian Latin one types \ @ [ ] { } with it), so only
+  // left Alt makes Alt+key codes, and Ctrl with right Alt held is left to text input.
   Code code = row->plain;
-  if ((mod & kAltMods) != 0 && !alt_gr) {
+  if (mods.alt && !mods.alt_gr) {
     code = row->alt;
-  } else if ((mod & KMOD_CTRL) != 0 && !alt_gr) {
+  } else if (mods.ctrl && !mods.alt_gr) {
     code = row->ctrl;
-  } else if ((mod & KMOD_SHIFT) != 0) {
+  } else if (mods.shift) {
     code = row->shift;
   }
   // Alt+Enter is the window toggle with either Alt key.
-  if ((mod & KMOD_ALT) != 0 && row->alt.kind == Code::Kind::kPlatform) {
+  if ((mods.alt || mods.alt_gr) && row->alt.kind == Code::Kind::kPlatform) {
     code = row->alt;
   }
   switch (code.kind) {
@@ -217,4 +213,4 @@ std::int32_t NextCodePoint(std::string_view text, std::size_t* at) {
 }
 
 }  // namespace detail
-}  // namespace loftan::sdl
+}  // namespace loftan::keys

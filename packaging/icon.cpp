@@ -1,0 +1,140 @@
+// loftan-icon: draws the desktop icon with our own graphics kernel — a trail of yellow circles
+// over the chart's axes inside the program's grey frame — and writes it as a PNG of one size.
+// Each size is drawn at that size, not scaled, so small icons stay sharp.
+#include <png.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/graph.h"
+
+namespace loftan {
+namespace {
+
+constexpr int kPaletteSize = 16;
+constexpr int kSmallest = 16;
+constexpr int kLargest = 256;              // the largest hicolor size desktops ask for
+constexpr int kThickFrom = 128;            // from this size the axes are 3 pixels wide
+constexpr double kApexShare = 0.72;        // the trail's apex, as a share of the plot's height
+constexpr double kTrailEnds = 0.86;        // the ball is still in flight: the trail stops here
+constexpr double kSpacingPerRadius = 1.2;  // circles overlap, like the program's dense trail
+constexpr int kRingPerSize = 64;           // rings grow thicker on large icons, to stay visible
+constexpr double kDotSpacing = 2.6;        // circles of radius 1 are dots: apart, not a smear
+constexpr double kPathStep = 0.125;        // pixels along x between points of the walked path
+
+// A raised edge: lit top and left, shaded bottom and right, width pixels deep.
+void Edge(int left, int top, int right, int bottom, int width, int lit, int shaded) {
+  for (int i = 0; i < width; ++i) {
+    SetColor(lit);
+    Line(left + i, top + i, right - i, top + i);
+    Line(left + i, top + i, left + i, bottom - i);
+    SetColor(shaded);
+    Line(right - i, top + i, right - i, bottom - i);
+    Line(left + i, bottom - i, right - i, bottom - i);
+  }
+}
+
+// The icon of size x size pixels at the top left of the picture.
+void DrawIcon(int size) {
+  const int last = size - 1;
+  const int frame = std::max(1, size / 16);  // the grey frame around the work area
+  const int bevel = size / 64;               // its lit and shaded edges; none on tiny icons
+
+  SetFillStyle(kSolidFill, kLightGray);
+  Bar(0, 0, last, last);
+  Edge(0, 0, last, last, bevel, kWhite, kDarkGray);
+  SetFillStyle(kSolidFill, kBlack);
+  Bar(frame, frame, last - frame, last - frame);
+  // The work area is sunk into the frame, as on the program's screen.
+  Edge(frame - bevel, frame - bevel, last - frame + bevel, last - frame + bevel, bevel, kDarkGray,
+       kWhite);
+
+  const int margin = std::max(1, size / 32);
+  const int ground_y = last - frame - std::max(2, size / 8);
+  const int axis_x = frame + std::max(2, size / 8);
+  const int right = last - frame - margin;
+  const int top = frame + margin;
+  SetColor(kWhite);
+  SetLineStyle(kSolidLn, 0, size >= kThickFrom ? kThickWidth : kNormWidth);
+  Line(frame + margin, ground_y, right, ground_y);
+  Line(axis_x, top, axis_x, last - frame - margin);
+  SetLineStyle(kSolidLn, 0, kNormWidth);
+
+  // A parabola from the origin of the chart to the far end of the ground line, with circles
+  // spaced evenly along the path rather than along x, so the steep rise is not gappy.
+  // Bigger than the program's 15 pixels of 480, so the circles still read as balls.
+  const int radius = std::max(1, size * 3 / 40);
+  const int ring = std::max(1, size / kRingPerSize);
+  const double x0 = axis_x;
+  const double width = right - radius - x0;
+  constexpr double kPeak = 0.25;  // t * (1 - t) at t = 1/2
+  const double height = (ground_y - top - radius) * kApexShare / kPeak;
+  const auto height_at = [&](double x) {
+    const double t = (x - x0) / width;
+    return ground_y - height * t * (1.0 - t);
+  };
+  const double spacing = radius == 1 ? kDotSpacing : radius * kSpacingPerRadius;
+  SetColor(kYellow);
+  double walked = spacing;  // a circle at the very start
+  double px = x0, py = ground_y;
+  for (double x = x0; x <= x0 + width * kTrailEnds; x += kPathStep) {
+    const double y = height_at(x);
+    walked += std::hypot(x - px, y - py);
+    px = x;
+    py = y;
+    if (walked < spacing) continue;
+    walked = 0;
+    for (int i = 0; i < ring; ++i) {
+      Circle(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), radius - i);
+    }
+  }
+}
+
+// Writes the top left size x size pixels as a 16-colour palette PNG. libpng's simplified API
+// removes the file again when writing fails, so no partial icon is left behind.
+bool WriteIcon(int size, const char* path) {
+  std::vector<std::uint8_t> rgb(kPaletteSize * 3);
+  for (int i = 0; i < kPaletteSize; ++i) {
+    const std::uint32_t colour = graph::PaletteRgb(i);
+    rgb[i * 3] = static_cast<std::uint8_t>(colour >> 16);
+    rgb[i * 3 + 1] = static_cast<std::uint8_t>(colour >> 8);
+    rgb[i * 3 + 2] = static_cast<std::uint8_t>(colour);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = kPaletteSize;
+  if (png_image_write_to_file(&image, path, /*convert_to_8bit=*/0, graph::Pixels(),
+                              /*row_stride=*/graph::kWidth, rgb.data()) == 0) {
+    std::fprintf(stderr, "loftan-icon: cannot write '%s': %s\n", path, image.message);
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace loftan
+
+int main(int argc, char** argv) {
+  int size = 0;
+  const std::string_view text = argc == 3 ? argv[1] : "";
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+  if (argc != 3 || error != std::errc() || end != text.data() + text.size() ||
+      size < loftan::kSmallest || size > loftan::kLargest) {
+    std::fprintf(stderr, "usage: loftan-icon SIZE FILE.png  (SIZE from %d to %d)\n",
+                 loftan::kSmallest, loftan::kLargest);
+    return 2;
+  }
+  std::int16_t driver = loftan::kDetect, mode = 0;
+  loftan::InitGraph(driver, mode, "");
+  loftan::DrawIcon(size);
+  return loftan::WriteIcon(size, argv[2]) ? 0 : 1;
+}

@@ -1,0 +1,415 @@
+// loftan-headless as a user's shell script meets it: outputs refused before the run, failed
+// writes that leave no partial file and end with the runner's own status, closed standard
+// streams, and the limits of a key script.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "guard.h"
+#include "run_headless.h"
+
+namespace loftan::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUsageStatus = 2;
+constexpr int kOutputFailedStatus = 4;
+constexpr int kEscapeStatus = 1;
+constexpr int kConfigErrorStatus = 77;
+constexpr int kBreakStatus = 255;
+// Far beyond any run here (they take milliseconds); a runaway is killed and fails its case.
+constexpr const char* kTimeLimit = "60";
+// The temporary files of the runner start with this.
+constexpr std::string_view kTemporaryPrefix = ".loftan-headless-";
+// A limit on the size of any file written, in the shell's blocks of 512 bytes: 2 KiB, less
+// than a screen's PNG (4 KiB and more at 4 bits a pixel) or a minute of trace.
+constexpr const char* kSmallFileLimit = "ulimit -f 4; ";
+
+// "TIME EVENT" and maybe fields: the shape of every trace line, which console text is not.
+bool IsTraceLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+  if (i == 0 || i == line.size() || line[i] != ' ') return false;
+  const std::size_t name = ++i;
+  while (i < line.size() && line[i] >= 'a' && line[i] <= 'z') ++i;
+  return i > name && (i == line.size() || line[i] == ' ');
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A run through /bin/sh in a fresh folder holding the sample loftan.ini, so that a case can
+// close a descriptor, limit the file size or the memory, or pipe, as a user's script would.
+// "$LOFTAN" in the script is the runner.
+struct ShellRun {
+  int status = -1;
+  std::string out;
+  std::string console;
+  fs::path folder;
+
+  std::string Read(const std::string& name) const { return ReadFile((folder / name).string()); }
+  bool Has(const std::string& name) const {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(folder / name, ignored));
+  }
+  // The runner's temporary files anywhere in the folder: there must never be one after a run.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+      if (entry.path().filename().string().starts_with(kTemporaryPrefix)) {
+        found.push_back(entry.path().string());
+      }
+    }
+    return found;
+  }
+};
+
+ShellRun RunShell(const std::string& script, const std::string& keys = "") {
+  ShellRun run;
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string label = std::string(info->test_suite_name()) + "." + info->name();
+  std::replace(label.begin(), label.end(), '/', '_');
+  const fs::path parent = fs::path(LOFTAN_OUTPUT_DIR) / "runs";
+  std::error_code ignored;
+  fs::create_directories(parent, ignored);
+  std::string pattern = (parent / (label + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "cannot make a folder from " << pattern;
+    return run;
+  }
+  run.folder = pattern;
+  std::ofstream(run.folder / "loftan.ini", std::ios::binary) << kIniCursorHSoundY;
+  if (!keys.empty()) std::ofstream(run.folder / "keys.txt", std::ios::binary) << keys;
+  std::ofstream(run.folder / "run.sh", std::ios::binary)
+      << "LOFTAN='" << LOFTAN_HEADLESS_EXE << "'\n"
+      << script << "\n";
+  const std::string command = "cd '" + run.folder.string() + "' && timeout -s KILL " + kTimeLimit +
+                              " sh ./run.sh >stdout.txt 2>stderr.txt </dev/null";
+  const int wait_status = std::system(command.c_str());
+  if (wait_status != -1 && WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+  run.out = run.Read("stdout.txt");
+  run.console = run.Read("stderr.txt");
+  return run;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// Every output path is checked before the program starts: a mistake is bad usage, one line.
+TEST(HeadlessOutputs, PathsThatCannotWorkAreRefusedBeforeTheRun) {
+  struct Case {
+    const char* name;
+    std::string setup;  // shell lines run first
+    std::string args;
+    std::string keys;     // keys.txt, when not empty
+    std::string message;  // the line after "loftan-headless: " (its start, for system texts)
+    bool needs_a_user_without_override = false;  // root writes read-only files
+  };
+  const Case cases[] = {
+      {"screenshot in a missing folder", "", "--screenshot no/such/shot.png", "",
+       "cannot write the screenshot 'no/such/shot.png': the folder 'no/such' does not exist"},
+      {"trace in a missing folder", "", "--trace gone/t.txt", "",
+       "cannot write the trace 'gone/t.txt': the folder 'gone' does not exist"},
+      {"snap in a missing folder", "", "--keys keys.txt", "type 1\nsnap gone/s.png\n",
+       "cannot write the snap 'gone/s.png': the folder 'gone' does not exist"},
+      {"a file where the folder should be", "", "--screenshot loftan.ini/shot.png", "",
+       "cannot write the screenshot 'loftan.ini/shot.png': 'loftan.ini' is not a folder"},
+      {"a folder as the file", "mkdir pictures", "--screenshot pictures", "",
+       "cannot write the screenshot 'pictures': it is a folder"},
+      {"a device as the trace", "", "--trace /dev/full", "",
+       "cannot write the trace '/dev/full': it is not a regular file (- writes to the standard "
+       "output)"},
+      {"a FIFO as the screenshot", "mkfifo pipe.png", "--screenshot pipe.png", "",
+       "cannot write the screenshot 'pipe.png': it is not a regular file"},
+      {"a folder that takes no new file, even for root", "", "--screenshot /proc/shot.png", "",
+       "cannot write the screenshot '/proc/shot.png': cannot create a file in the folder '/proc'"},
+      {"trace and screenshot on one path", "", "--trace same --screenshot same", "",
+       "cannot write the screenshot 'same': the trace 'same' is written there too"},
+      {"two spellings of one file", "mkdir sub", "--trace out.txt --screenshot sub/../out.txt", "",
+       "cannot write the screenshot 'sub/../out.txt': the trace 'out.txt' is written there too"},
+      {"a hard link to another output", "touch a.png && ln a.png b.png",
+       "--screenshot a.png --keys keys.txt", "snap b.png\n",
+       "cannot write the snap 'b.png': the screenshot 'a.png' is written there too"},
+      {"a snap on the trace's path", "", "--trace t.txt --keys keys.txt", "snap t.txt\n",
+       "cannot write the snap 't.txt': the trace 't.txt' is written there too"},
+      {"two snaps on one path", "", "--keys keys.txt", "snap s.png\ntype 1\nsnap ./s.png\n",
+       "cannot write the snap './s.png': the snap 's.png' is written there too"},
+      {"the key script", "", "--keys keys.txt --screenshot keys.txt", "type 1\n",
+       "cannot write the screenshot 'keys.txt': it is the key script this run reads"},
+      {"a link to the key script", "ln -s keys.txt link.txt", "--keys keys.txt --trace link.txt",
+       "type 1\n", "cannot write the trace 'link.txt': it is the key script this run reads"},
+      {"the configuration file", "", "--trace loftan.ini", "",
+       "cannot write the trace 'loftan.ini': it is the configuration file this run reads"},
+      {"a read-only file", "printf old > ro.png && chmod a-w ro.png", "--screenshot ro.png", "",
+       "cannot write the screenshot 'ro.png': Permission denied", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_a_user_without_override && ::geteuid() == 0) continue;
+    const ShellRun run = RunShell(c.setup + "\n\"$LOFTAN\" " + c.args, c.keys);
+    EXPECT_EQ(run.status, kUsageStatus) << run.console;
+    EXPECT_EQ(run.console.rfind("loftan-headless: " + c.message, 0), 0u) << run.console;
+    EXPECT_EQ(Lines(run.console).size(), 1u) << run.console;
+    EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// A write that fails during the run: one line naming it, no file or a partial one left, the
+// program's ending still recorded, and the runner's own status.
+TEST(HeadlessOutputs, AFailedWriteLeavesNoPartialFileAndEndsWithTheRunnersStatus) {
+  const std::string status_note = "loftan-headless: an output was not written, so the status is 4";
+  struct Case {
+    const char* name;
+    std::string setup;
+    std::string command;
+    std::string keys;
+    std::vector<std::string> console;      // whole lines
+    std::vector<std::string> absent = {};  // files that must not be there
+    std::string kept_file = {};            // a file there before, that must hold "old" still
+    std::string last_event = {};           // the standard output's last trace event, if traced
+  };
+  const Case cases[] = {
+      {"a trace past the file size limit",
+       "",
+       std::string(kSmallFileLimit) + "\"$LOFTAN\" --keys keys.txt --trace t.txt",
+       "wait 60000\n",
+       {"loftan-headless: cannot write the trace 't.txt': File too large",
+        status_note + " (the program's own was 0)"},
+       {"t.txt"}},
+      {"a screenshot past the limit",
+       "",
+       std::string(kSmallFileLimit) + "\"$LOFTAN\" --type '50\\r45\\r' --screenshot shot.png",
+       "",
+       {"loftan-headless: cannot write the screenshot 'shot.png': File too large",
+        status_note + " (the program's own was 0)"},
+       {"shot.png"}},
+      {"a snap past the limit, the program's Escape recorded",
+       "",
+       std::string(kSmallFileLimit) + "\"$LOFTAN\" --keys keys.txt --trace -",
+       "snap s.png\ntype \\e\n",
+       {"loftan-headless: cannot write the snap 's.png': File too large",
+        status_note + " (the program's own was 1)"},
+       {"s.png"},
+       "",
+       "exit 1"},
+      {"a file there before stays whole",
+       "printf old > shot.png",
+       std::string(kSmallFileLimit) + "\"$LOFTAN\" --type '50\\r45\\r' --screenshot shot.png",
+       "",
+       {"loftan-headless: cannot write the screenshot 'shot.png': File too large",
+        status_note + " (the program's own was 0)"},
+       {},
+       "shot.png"},
+      // The pipe holds far less than ten minutes of trace, so the writes meet the closed end.
+      {"a trace to a pipe whose reader has gone",
+       "",
+       "{ \"$LOFTAN\" --keys keys.txt --trace -; echo $? > status; } | true; exit $(cat status)",
+       "wait 600000\n",
+       {"loftan-headless: cannot write the trace '-': Broken pipe",
+        status_note + " (the program's own was 0)"}},
+      {"the help text to a full device",
+       "",
+       "\"$LOFTAN\" --help >/dev/full",
+       "",
+       {"loftan-headless: cannot write the help text: No space left on device"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShellRun run = RunShell(c.setup + "\n" + c.command, c.keys);
+    EXPECT_EQ(run.status, kOutputFailedStatus) << run.console;
+    EXPECT_EQ(Lines(run.console), c.console);
+    for (const std::string& name : c.absent) EXPECT_FALSE(run.Has(name)) << name;
+    if (!c.kept_file.empty()) {
+      EXPECT_EQ(run.Read(c.kept_file), "old");
+    }
+    if (!c.last_event.empty()) {
+      EXPECT_EQ(Last(WithoutTimes(Lines(run.out))), c.last_event);
+    }
+    EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST(HeadlessOutputs, WrittenOutputsAreCompleteAndInPlace) {
+  struct Case {
+    const char* name;
+    std::string setup;
+    std::string args;
+    std::string keys;
+    std::vector<std::string> pictures;  // must hold a PNG
+    std::string link = {};              // must still be a symbolic link
+  };
+  const Case cases[] = {
+      {"trace, screenshot and snaps, one in a subfolder",
+       "mkdir sub",
+       "--keys keys.txt --trace t.txt --screenshot shot.png",
+       "snap s1.png\ntype 5\nsnap sub/s2.png\n",
+       {"shot.png", "s1.png", "sub/s2.png"}},
+      {"files there before are replaced",
+       "printf old > t.txt && printf old > shot.png",
+       "--trace t.txt --screenshot shot.png",
+       "",
+       {"shot.png"}},
+      {"a link: the file it names is replaced, the link stays",
+       "printf old > real.png && ln -s real.png link.png",
+       "--screenshot link.png",
+       "",
+       {"real.png"},
+       "link.png"},
+  };
+  constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShellRun run = RunShell(c.setup + "\n\"$LOFTAN\" " + c.args, c.keys);
+    EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.console, "");
+    for (const std::string& name : c.pictures) {
+      EXPECT_TRUE(run.Read(name).starts_with(kPngSignature)) << name;
+    }
+    if (c.args.find("--trace t.txt") != std::string::npos) {
+      EXPECT_EQ(Last(WithoutTimes(Lines(run.Read("t.txt")))), "idle");
+    }
+    if (!c.link.empty()) {
+      EXPECT_TRUE(fs::is_symlink(run.folder / c.link));
+    }
+    EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// Started with a standard descriptor closed, as some launchers do: no file the runner opens may
+// take its number, so console text never lands in the trace, and an output or input on the
+// closed stream itself is refused.
+TEST(HeadlessStreams, AClosedStandardDescriptorTakesNoFile) {
+  struct Case {
+    const char* name;
+    std::string setup;
+    std::string command;
+    std::string keys;
+    int status;
+    std::string console;                  // all the runner wrote to the standard error
+    std::vector<std::string> trace = {};  // t.txt exactly, when not empty
+    std::string last_event = {};          // t.txt's last event, when not empty
+  };
+  const Case cases[] = {
+      {"standard error, a configuration error",
+       "printf 'CURSOR = X\\r\\n' > loftan.ini",
+       "\"$LOFTAN\" --trace t.txt 2>&-",
+       "",
+       kConfigErrorStatus,
+       "",
+       {"0 console \"LOFTAN: Configuration error. Please consult the manual.\"", "0 exit 333"}},
+      {"standard error, Ctrl-Break",
+       "",
+       "\"$LOFTAN\" --keys keys.txt --trace t.txt 2>&-",
+       "wait 300\nbreak\n",
+       kBreakStatus,
+       "",
+       {},
+       "exit 255"},
+      {"standard output",
+       "",
+       "\"$LOFTAN\" --type '50\\r45\\r' --trace t.txt >&-",
+       "",
+       0,
+       "",
+       {},
+       "idle"},
+      {"standard input",
+       "",
+       "\"$LOFTAN\" --type '\\e' --trace t.txt <&-",
+       "",
+       kEscapeStatus,
+       "",
+       {},
+       "exit 1"},
+      {"standard output, the trace on it", "", "\"$LOFTAN\" --trace - >&-", "", kUsageStatus,
+       "loftan-headless: cannot write the trace '-': the standard output is closed\n"},
+      {"standard input, the key script on it", "", "\"$LOFTAN\" --keys - <&-", "", kUsageStatus,
+       "loftan-headless: cannot read the key script from the standard input: it is closed\n"},
+      {"standard output, the help text on it", "", "\"$LOFTAN\" --help >&-", "",
+       kOutputFailedStatus,
+       "loftan-headless: cannot write the help text: the standard output is closed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShellRun run = RunShell(c.setup + "\n" + c.command, c.keys);
+    EXPECT_EQ(run.status, c.status) << run.console;
+    EXPECT_EQ(run.console, c.console);
+    const std::vector<std::string> trace = Lines(run.Read("t.txt"));
+    for (const std::string& line : trace) {
+      EXPECT_TRUE(IsTraceLine(line)) << "not a trace line: " << line;
+    }
+    if (!c.trace.empty()) {
+      EXPECT_EQ(trace, c.trace);
+    }
+    if (!c.last_event.empty()) {
+      EXPECT_EQ(Last(WithoutTimes(trace)), c.last_event);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A key script is read up to 64 MiB: /dev/zero or an endless pipe is refused, not read into
+// all the memory there is; and running out of memory is one line and status 2, never an abort.
+TEST(HeadlessScriptLimits, HugeScriptsAreRefusedWithOneLine) {
+  const std::string too_large = "it is larger than 64 MiB, the limit of a script";
+  struct Case {
+    const char* name;
+    std::string setup;
+    std::string command;
+    int status;
+    std::string console;
+  };
+  std::vector<Case> cases = {
+      {"/dev/zero", "", "\"$LOFTAN\" --keys /dev/zero", kUsageStatus,
+       "loftan-headless: cannot read the key script '/dev/zero': " + too_large + "\n"},
+      {"an endless pipe", "", "yes 'type 1' | \"$LOFTAN\" --keys -", kUsageStatus,
+       "loftan-headless: cannot read the key script from the standard input: " + too_large + "\n"},
+      {"one byte over", "head -c 67108865 /dev/zero | tr '\\0' '#' > big.keys",
+       "\"$LOFTAN\" --keys big.keys", kUsageStatus,
+       "loftan-headless: cannot read the key script 'big.keys': " + too_large + "\n"},
+      {"exactly the limit runs", "head -c 67108864 /dev/zero | tr '\\0' '#' > big.keys",
+       "\"$LOFTAN\" --keys big.keys", 0, ""},
+  };
+#ifndef __SANITIZE_ADDRESS__  // the address sanitizer reserves far more than such a limit
+  // A line of 60 million keys needs some 1 GB for its timeline: far past the limit set here.
+  cases.push_back({"out of memory",
+                   "{ printf 'type '; head -c 60000000 /dev/zero | tr '\\0' '1'; } > huge.keys",
+                   "ulimit -v 262144; \"$LOFTAN\" --keys huge.keys", kUsageStatus,
+                   "loftan-headless: out of memory\n"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShellRun run = RunShell(c.setup + "\n" + c.command);
+    EXPECT_EQ(run.status, c.status) << run.console;
+    EXPECT_EQ(run.console, c.console);
+    // The big files go at once: they would fill the build folder.
+    std::error_code ignored;
+    for (const char* name : {"big.keys", "huge.keys"}) fs::remove(run.folder / name, ignored);
+  }
+}
+
+}  // namespace
+}  // namespace loftan::test

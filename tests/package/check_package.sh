@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# Checks the Debian package the way a user's system meets it: lintian, the desktop entry and
+# AppStream validators, the installed files where the entry points, and the installed launcher
+# run in a scratch root: first under Xvfb with fresh settings, then with broken settings and
+# stand-in dialog programs that record what they are asked to show.
+#
+# usage: tests/package/check_package.sh build-package/loftan_<version>_<arch>.deb
+set -euo pipefail
+
+deb=$(readlink -f -- "${1:?usage: $0 PACKAGE.deb}")
+source_dir=$(readlink -f -- "$(dirname -- "$0")/../..")
+build=$(dirname -- "$deb")
+scratch=$build/package-check
+readonly window_title='^Loftan v1\.0$'
+readonly limit_s=30  # generous: only bounds a failure; every wait stops as soon as it can
+readonly icon_sizes=(16 24 32 48 64 128 256)
+
+failures=0
+pass() { echo "ok - $1"; }
+fail() {
+  echo "FAIL - $1" >&2
+  failures=$((failures + 1))
+}
+# check NAME COMMAND...: the command's success is the check's.
+check() {
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+
+xvfb_pid=
+cleanup() {
+  [ -n "${launcher_pid:-}" ] && kill -KILL -- "-$launcher_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+root=$scratch/root
+
+echo "== lintian"
+# Errors and warnings fail; the info tags that remain are listed for the record.
+check "lintian reports no errors or warnings" lintian --fail-on error,warning --display-info "$deb"
+
+echo "== installed files"
+dpkg -x "$deb" "$root"
+desktop_files=("$root"/usr/share/applications/*.desktop)
+metainfo_files=("$root"/usr/share/metainfo/*.metainfo.xml)
+check "one desktop entry and one AppStream file" \
+  test ${#desktop_files[@]} -eq 1 -a -f "${desktop_files[0]}" -a ${#metainfo_files[@]} -eq 1 \
+  -a -f "${metainfo_files[0]}"
+desktop=${desktop_files[0]}
+metainfo=${metainfo_files[0]}
+check "desktop-file-validate" desktop-file-validate "$desktop"
+check "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
+check "appstreamcli validate-tree" appstreamcli validate-tree --no-net "$root"
+
+entry() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
+exec_program=$(entry Exec | cut -d' ' -f1)
+check "Exec ($exec_program) is an installed program" test -x "$root/usr/bin/$exec_program"
+check "TryExec is the same program" test "$(entry TryExec)" = "$exec_program"
+check "Categories hold Education and Science" \
+  grep -Eq '^Categories=(.*;)?Education;(.*;)?Science;' "$desktop"
+icon=$(entry Icon)
+for size in "${icon_sizes[@]}"; do
+  file=$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
+  check "icon $icon at ${size}x${size}" \
+    test -f "$file" -a "$(identify -format '%wx%h' "$file" 2>/dev/null)" = "${size}x${size}"
+done
+id=$(basename "$metainfo" .metainfo.xml)
+check "AppStream id $id launches the desktop entry" \
+  grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo"
+check "AppStream id names the desktop entry" test "$(basename "$desktop" .desktop)" = "$id"
+for program in "$root"/usr/bin/*; do
+  name=$(basename "$program")
+  check "manual page for $name" test -e "$root/usr/share/man/man6/$name.6.gz"
+done
+check "the launcher's sample settings are the sample" \
+  cmp -s "$source_dir/loftan.ini" "$root/usr/share/loftan/loftan.ini"
+# The picture the AppStream data shows is the one the README shows.
+screenshot=$build/packaging/screenshot.png
+check "the AppStream screenshot is docs/screenshot.png" \
+  test "$(compare -metric AE "$screenshot" "$source_dir/docs/screenshot.png" null: 2>&1)" = 0
+
+# ---- the launcher ----------------------------------------------------------------------------
+launcher=$root/usr/bin/loftan-launch
+sample=$root/usr/share/loftan/loftan.ini
+
+# A case folder with a home, a bin folder for stand-in programs put first on PATH, and a
+# stand-in dialog program (for LOFTAN_DIALOG) that records its title and text.
+new_case() {
+  local dir=$scratch/cases/$1
+  mkdir -p "$dir/home" "$dir/bin"
+  cat >"$dir/record-dialog" <<EOF
+#!/bin/sh
+printf '%s' "\$1" >"$dir/dialog.title"
+printf '%s' "\$2" >"$dir/dialog.text"
+EOF
+  chmod +x "$dir/record-dialog"
+  echo "$dir"
+}
+# stand_in DIR NAME STATUS [COMPLAINT]: a program NAME in DIR/bin that records its arguments
+# and standard input, writes COMPLAINT on standard error and ends with STATUS.
+stand_in() {
+  cat >"$1/bin/$2" <<EOF
+#!/bin/sh
+printf '%s\n' "\$@" >"$1/$2.args"
+cat >"$1/$2.input"
+printf '%s\n' "${4:-}" >&2
+exit $3
+EOF
+  chmod +x "$1/bin/$2"
+}
+# launch DIR VAR=VALUE...: runs the installed launcher with only these variables (and PATH),
+# no terminal, its output streams to DIR; sets $status. A launcher that hangs (a window waiting
+# for keys where none should open) is ended, with all it started, as status 124.
+launch() {
+  local dir=$1
+  shift
+  status=0
+  timeout -k 5 "$limit_s" env -i PATH="$dir/bin:/usr/bin:/bin" "$@" "$launcher" </dev/null \
+    >"$dir/out" 2>"$dir/err" || status=$?
+}
+
+echo "== launcher under Xvfb"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" \
+  >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq $((limit_s * 10))); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+display=:$(head -n 1 "$scratch/display")
+
+# start_window DIR VAR=VALUE...: starts the launcher on the display in a process group of its
+# own (so a test can interrupt it like a terminal would, and nothing outlives the checks), then
+# waits for its window; sets $launcher_pid and $window (empty if none appeared).
+launcher_pid=
+start_window() {
+  local dir=$1
+  shift
+  setsid env -i PATH=/usr/bin:/bin DISPLAY="$display" SDL_AUDIODRIVER=dummy "$@" "$launcher" \
+    </dev/null >"$dir/out" 2>"$dir/err" &
+  launcher_pid=$!
+  window=
+  for _ in $(seq $((limit_s * 10))); do
+    window=$(DISPLAY=$display xdotool search --onlyvisible --name "$window_title" 2>/dev/null |
+      head -n 1) || true
+    [ -n "$window" ] || ! kill -0 "$launcher_pid" 2>/dev/null && break
+    sleep 0.1
+  done
+}
+# Waits for the launcher to end; sets $status (124 if it had to be killed).
+finish_window() {
+  for _ in $(seq $((limit_s * 10))); do
+    kill -0 "$launcher_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  status=0
+  if kill -0 "$launcher_pid" 2>/dev/null; then
+    kill -KILL -- "-$launcher_pid" 2>/dev/null || true
+    wait "$launcher_pid" || true
+    status=124
+  else
+    wait "$launcher_pid" || status=$?
+  fi
+  launcher_pid=
+}
+
+dir=$(new_case fresh)
+config=$dir/config/nested  # not there yet, nor its parent
+start_window "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$config" LOFTAN_DIALOG="$dir/record-dialog"
+check "fresh settings: the window appears" test -n "$window"
+check "fresh settings: the settings folder is made" test -d "$config/loftan"
+check "fresh settings: the sample settings are put in it" \
+  cmp -s "$sample" "$config/loftan/loftan.ini"
+check "fresh settings: the file is writable (loftan refuses a read-only one)" \
+  test -w "$config/loftan/loftan.ini"
+[ -n "$window" ] && { DISPLAY=$display xdotool windowfocus --sync "$window" key Escape || true; }
+finish_window
+check "fresh settings: Escape ends it with status 1 (got $status)" test "$status" -eq 1
+check "fresh settings: no dialog after Escape" test ! -e "$dir/dialog.text"
+
+# An interrupt from the terminal reaches the whole group; Loftan answers it, not the launcher.
+dir=$(new_case interrupt)
+start_window "$dir" HOME="$dir/home" LOFTAN_DIALOG="$dir/record-dialog"
+check "interrupt: the window appears" test -n "$window"
+[ -n "$window" ] && kill -INT -- "-$launcher_pid"
+finish_window
+check "interrupt: Loftan's ^C and status 255 (got $status)" \
+  test "$status" -eq 255 -a "$(cat "$dir/err")" = "^C"
+check "interrupt: no dialog" test ! -e "$dir/dialog.text"
+
+echo "== launcher, broken settings: the dialog gets the console line"
+# name | settings file (printf format) | mode | exit status | console line
+broken_cases='
+lf-line-ends|CURSOR = H\nSOUND = Y\n|644|77|LOFTAN: Configuration error. Please consult the manual.
+read-only|CURSOR = H\r\nSOUND = Y\r\n|444|77|LOFTAN: Configuration error. Please consult the manual.
+empty||644|100|Runtime error 100 at 0001:0001.
+ends-after-first-line|CURSOR = H\r\n|644|100|Runtime error 100 at 0003:0004.
+'
+while IFS='|' read -r name content mode want_status want_line; do
+  [ -n "$name" ] || continue
+  dir=$(new_case "$name")
+  mkdir -p "$dir/config/loftan"
+  settings=$dir/config/loftan/loftan.ini
+  # shellcheck disable=SC2059  # the table's texts are printf formats
+  printf "$content" >"$settings"
+  chmod "$mode" "$settings"
+  cp -p "$settings" "$dir/settings.before"
+  launch "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" DISPLAY="$display" \
+    LOFTAN_DIALOG="$dir/record-dialog"
+  check "$name: status $want_status (got $status)" test "$status" -eq "$want_status"
+  check "$name: the dialog's first line is the console line" \
+    test "$(head -n 1 "$dir/dialog.text" 2>/dev/null)" = "$want_line"
+  check "$name: the dialog names the file to fix" grep -qF "$settings" "$dir/dialog.text"
+  check "$name: the dialog is titled Loftan" test "$(cat "$dir/dialog.title")" = Loftan
+  check "$name: the console line still reaches standard error" grep -qxF "$want_line" "$dir/err"
+  check "$name: the user's file is left as it was" cmp -s "$dir/settings.before" "$settings"
+done <<<"$broken_cases"
+
+echo "== launcher, where the message goes"
+# The first dialog program cannot open the display: the next one shows the message.
+dir=$(new_case zenity-fails)
+mkdir -p "$dir/config/loftan"
+printf 'CURSOR = H\n' >"$dir/config/loftan/loftan.ini"
+stand_in "$dir" zenity 1 "cannot open display: $display"
+stand_in "$dir" kdialog 0
+launch "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" DISPLAY="$display"
+check "zenity is tried first" test -e "$dir/zenity.args"
+check "kdialog shows the console line when zenity cannot" \
+  grep -qxF "LOFTAN: Configuration error. Please consult the manual." "$dir/kdialog.args"
+
+# No display and no terminal: the system log.
+dir=$(new_case no-display)
+mkdir -p "$dir/config/loftan"
+: >"$dir/config/loftan/loftan.ini"
+stand_in "$dir" logger 0
+stand_in "$dir" zenity 0
+launch "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config"
+check "status 100 (got $status)" test "$status" -eq 100
+check "no dialog program without a display" test ! -e "$dir/zenity.args"
+check "the system log gets the console line" \
+  grep -qxF "Runtime error 100 at 0001:0001." "$dir/logger.input"
+
+# A terminal and no display: the console line once, then what to do; nothing is logged.
+dir=$(new_case terminal)
+mkdir -p "$dir/config/loftan"
+: >"$dir/config/loftan/loftan.ini"
+stand_in "$dir" logger 0
+command=$(printf '%q ' env -i PATH="$dir/bin:/usr/bin:/bin" HOME="$dir/home" \
+  XDG_CONFIG_HOME="$dir/config" "$launcher")
+status=0
+timeout -k 5 "$limit_s" script -qec "$command" /dev/null </dev/null | tr -d '\r' >"$dir/terminal" ||
+  status=${PIPESTATUS[0]}
+check "terminal: status 100 (got $status)" test "$status" -eq 100
+check "terminal: the console line, once" \
+  test "$(grep -cxF "Runtime error 100 at 0001:0001." "$dir/terminal")" -eq 1
+check "terminal: the file to fix" grep -qF "$dir/config/loftan/loftan.ini" "$dir/terminal"
+check "terminal: nothing in the system log" test ! -e "$dir/logger.args"
+
+# No XDG_CONFIG_HOME (or a relative one): ~/.config/loftan; no display: the window's failure.
+for variant in unset relative; do
+  dir=$(new_case "graphics-fail-$variant")
+  extra=()
+  [ "$variant" = relative ] && extra=(XDG_CONFIG_HOME=relative/config)
+  launch "$dir" HOME="$dir/home" SDL_VIDEODRIVER=x11 LOFTAN_DIALOG="$dir/record-dialog" \
+    "${extra[@]}"
+  check "$variant XDG_CONFIG_HOME: settings made in ~/.config/loftan" \
+    cmp -s "$sample" "$dir/home/.config/loftan/loftan.ini"
+  check "$variant XDG_CONFIG_HOME: no window, status 1 (got $status)" test "$status" -eq 1
+  check "$variant XDG_CONFIG_HOME: the dialog gets the graphics failure line" \
+    test "$(head -n 1 "$dir/dialog.text" 2>/dev/null)" = \
+    "BGI Error: Graphics not initialized (use InitGraph)"
+done
+
+# The settings folder cannot be made: the launcher says so itself.
+dir=$(new_case folder-fails)
+: >"$dir/not-a-folder"
+launch "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/not-a-folder" \
+  LOFTAN_DIALOG="$dir/record-dialog"
+check "no settings folder: status 2 (got $status)" test "$status" -eq 2
+check "no settings folder: the dialog names it" \
+  grep -qF "$dir/not-a-folder/loftan" "$dir/dialog.text"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures package check(s) failed; files in $scratch" >&2
+  exit 1
+fi
+echo "package checks passed"
