@@ -165,6 +165,32 @@ void FillColumns(int x_first, int x_last, int y_first, int y_last, std::uint8_t 
   int changed_first = kMaxY + 1;
   int changed_last = -1;
   std::uint8_t* at = Row(y_first);
+  if (x_first == x_last) {
+    at += x_first;
+    int y = y_first;
+    // Four rows a turn with independent loads; a changed row is rare (the axis drawn again).
+    for (; y + 3 <= y_last; y += 4, at += 4 * graph::kWidth) {
+      __builtin_prefetch(at + kPrefetchRows * graph::kWidth);
+      __builtin_prefetch(at + (kPrefetchRows + 2) * graph::kWidth);
+      const bool same = (at[0] == colour) & (at[graph::kWidth] == colour) &
+                        (at[2 * graph::kWidth] == colour) & (at[3 * graph::kWidth] == colour);
+      if (same) continue;
+      for (int k = 0; k < 4; ++k) {
+        if (at[k * graph::kWidth] == colour) continue;
+        at[k * graph::kWidth] = colour;
+        changed_first = Min(changed_first, y + k);
+        changed_last = y + k;
+      }
+    }
+    for (; y <= y_last; ++y, at += graph::kWidth) {
+      if (*at == colour) continue;
+      *at = colour;
+      changed_first = Min(changed_first, y);
+      changed_last = y;
+    }
+    if (changed_last >= 0) changes.Mark({x_first, changed_first, x_first + 1, changed_last + 1});
+    return;
+  }
   for (int y = y_first; y <= y_last; ++y, at += graph::kWidth) {
     // Rows a frame apart share few cache sets, so each one is fetched from the next level:
     // asking for them ahead keeps several fetches going at once.
@@ -353,6 +379,12 @@ void DrawCellOnScreen(int left, int top, const graph::Glyph& rows, int size, std
   if (size == 1) {
     const std::uint64_t fill = kEveryByte * colour;
     std::uint8_t* at = Row(top) + left;
+    std::uint64_t differs = 0;
+    const std::uint8_t* look = at;
+    for (int row = 0; row < kCellSize; ++row, look += graph::kWidth) {
+      differs |= (LoadWord(look) ^ fill) & kRowMasks[rows[static_cast<std::size_t>(row)]];
+    }
+    if (differs == 0) return;  // drawn again over itself, as the chart's labels are
     unsigned changed_rows = 0;
     for (int row = 0; row < kCellSize; ++row, at += graph::kWidth) {
       const std::uint64_t mask = kRowMasks[rows[static_cast<std::size_t>(row)]];
@@ -401,6 +433,16 @@ void DrawRowOfCells(int left, int top, std::string_view codes, std::uint8_t colo
   const std::uint64_t fill = kEveryByte * colour;
   for (int row = 0; row < kCellSize; ++row) {
     std::uint8_t* at = Row(top + row) + left;
+    // First whether the row changes at all, without a branch a cell: text is mostly drawn
+    // again over itself.
+    std::uint64_t differs = 0;
+    const std::uint8_t* look = at;
+    for (std::size_t i = 0; i < codes.size(); ++i, look += kCellSize) {
+      const auto code = static_cast<std::uint8_t>(codes[i]);
+      const std::uint64_t mask = kRowMasks[graph::kFont8x8[code][static_cast<std::size_t>(row)]];
+      differs |= (LoadWord(look) ^ fill) & mask;
+    }
+    if (differs == 0) continue;
     int changed_first = -1;
     int changed_last = -1;
     for (std::size_t i = 0; i < codes.size(); ++i, at += kCellSize) {
