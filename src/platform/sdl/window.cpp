@@ -111,20 +111,42 @@ SDL_Rect DrawRect(SDL_Surface& surface, const graph::Rect& changed) {
   const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
   auto* base = static_cast<std::uint8_t*>(surface.pixels);
   const int* column = state.column.data() + left;
-  for (int dy = top; dy < bottom; ++dy) {
-    const std::uint8_t* source =
-        picture +
-        static_cast<std::size_t>(fit::PicturePixel(dy, rect.h, graph::kHeight)) * graph::kWidth;
-    std::uint8_t* out = base + static_cast<std::size_t>(rect.y + dy) * surface.pitch +
-                        static_cast<std::size_t>(rect.x + left) * surface.format->BytesPerPixel;
+  const auto row_bytes = static_cast<std::size_t>(width) * surface.format->BytesPerPixel;
+  const auto out_row = [&](int dy) {
+    return base + static_cast<std::size_t>(rect.y + dy) * surface.pitch +
+           static_cast<std::size_t>(rect.x + left) * surface.format->BytesPerPixel;
+  };
+  for (int dy = top; dy < bottom;) {
+    // Window rows dy..next-1 all show picture row y: scaled once, then copied.
+    const int y = fit::PicturePixel(dy, rect.h, graph::kHeight);
+    const int next = std::min(bottom, fit::FirstShownPixel(y + 1, rect.h, graph::kHeight));
+    const std::uint8_t* source = picture + static_cast<std::size_t>(y) * graph::kWidth;
+    std::uint8_t* out = out_row(dy);
     std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(out) : state.row_buffer.data();
     for (int dx = 0; dx < width; ++dx) row[dx] = state.pixel[source[column[dx]]];
     if (!direct) {
       SDL_ConvertPixels(width, 1, kRowFormat, row, width * kDirectBytesPerPixel,
                         surface.format->format, out, surface.pitch);
     }
+    for (int copy = dy + 1; copy < next; ++copy) std::memcpy(out_row(copy), out, row_bytes);
+    dy = next;
   }
   return {rect.x + left, rect.y + top, width, bottom - top};
+}
+
+// The black bars around the picture (the picture itself is drawn over in full).
+void FillBorders(SDL_Surface& surface) {
+  const fit::PictureRect& r = state.shown_rect;
+  const SDL_Rect bars[] = {
+      {0, 0, surface.w, r.y},                              // above
+      {0, r.y + r.h, surface.w, surface.h - (r.y + r.h)},  // below
+      {0, r.y, r.x, r.h},                                  // left
+      {r.x + r.w, r.y, surface.w - (r.x + r.w), r.h},      // right
+  };
+  const Uint32 black = SDL_MapRGB(surface.format, 0, 0, 0);
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(&surface, &bar, black);
+  }
 }
 
 void ReadRefreshRate() {
@@ -158,7 +180,7 @@ void Present() {
   graph::Rect changed = graph::TakeChanged(kConsumer);
   if (state.redraw) {
     changed = {0, 0, graph::kWidth, graph::kHeight};
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    FillBorders(*surface);
   }
   const SDL_Rect written = changed.Empty() ? SDL_Rect{} : DrawRect(*surface, changed);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
