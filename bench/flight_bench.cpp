@@ -17,6 +17,7 @@
 #include "platform/graph.h"
 #include "platform/headless/png.h"
 #include "screen/screen.h"
+#include "util/extended.h"
 
 namespace loftan {
 namespace {
@@ -144,7 +145,7 @@ void BM_WholeFlight(benchmark::State& state) {
   OpenScreen();
   v = 1000;
   chrs = "45";
-  StoreReal48(45.0L, &angle);
+  StoreReal48(45, &angle);
   const auto loop_start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     x = y = vox = voy = 0;
@@ -160,7 +161,7 @@ void BM_ScreenshotPng(benchmark::State& state) {
   OpenScreen();
   v = 1000;
   chrs = "45";
-  StoreReal48(45.0L, &angle);
+  StoreReal48(45, &angle);
   x = y = vox = voy = 0;
   Flight();
   std::vector<std::uint8_t> png;

@@ -1,12 +1,12 @@
 // Fuzz target for the two prompt conversions and the angle store: any typed text must convert
 // without a fault, give 0 whenever it fails, and report a position within the text or just past.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "entry/convert.h"
+#include "util/extended.h"
 
 namespace {
 
@@ -29,22 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (cd != 0) Require(whole == 0);
 
   cd = -1;
-  const long double real = loftan::TextToReal(text, &cd);
+  const loftan::Extended real = loftan::TextToReal(text, &cd);
   CheckPosition(cd, size);
   if (cd != 0) {
     Require(real == 0);
   } else {
-    Require(std::isfinite(real));
+    Require(real.IsFinite());
   }
 
   loftan::Real48 stored;
   if (loftan::StoreReal48(real, &stored)) {
     // A stored angle loads back to a value that stores to the same bytes.
-    const long double loaded = loftan::LoadReal48(stored);
+    const loftan::Extended loaded = loftan::LoadReal48(stored);
     loftan::Real48 again;
     Require(loftan::StoreReal48(loaded, &again));
     Require(again.bytes == stored.bytes);
-    Require(std::fabs(loaded - real) <= std::fabs(real) * 0x1p-40L || std::fabs(real) < 0x1p-127L);
+    const loftan::Extended magnitude = loftan::Abs(real);
+    Require(loftan::Abs(loaded - real) <= magnitude * loftan::Ldexp(1, -40) ||
+            magnitude < loftan::Ldexp(1, -127));
   }
   return 0;
 }

@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Loftan needs that are missing. "run": what building and running
 # the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools;
-# "package": what making the Debian package takes.
+# "package": what making the Debian package takes; "web": what building the web page takes
+# (its browser tests are part of "test").
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev)
+# libboost1.81-dev: the extended arithmetic needs Boost 1.81 or newer; it replaces Debian's
+# default libboost1.74-dev (the two conflict, and apt-get removes the old one).
+run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboost1.81-dev)
+# libmpfr-dev checks the extended arithmetic.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
-  xvfb xdotool imagemagick)
+  xvfb xdotool imagemagick libmpfr-dev)
+# The web page: emscripten (with the Boost headers the program's arithmetic needs) and Python
+# for serving it; its tests drive Debian's Chromium with Selenium and read pictures with PIL.
+web_packages=(emscripten libboost1.81-dev python3)
+test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
 package_packages=("${run_packages[@]}" dpkg-dev)
 test_packages+=(dpkg-dev lintian desktop-file-utils appstream)
+# On x86-64 the :arm64 packages (multiarch), the cross compiler and qemu build the arm64 suite
+# and run it under emulation.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  test_packages+=(g++-aarch64-linux-gnu qemu-user-static libpng-dev:arm64 libgif-dev:arm64
+    libgtest-dev:arm64 libstdc++6:arm64)
+fi
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
+  web) wanted=("${web_packages[@]}") ;;
   package) wanted=("${package_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|package]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|web|package]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -31,6 +46,14 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
   as_root=(sudo)
+fi
+# arm64 packages install beside the native ones once dpkg knows the architecture.
+if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+fi
+if dpkg-query -W -f='${Status}' libboost1.74-dev 2>/dev/null | grep -q 'install ok installed' &&
+  [[ " ${missing[*]} " == *" libboost1.81-dev "* ]]; then
+  echo "libboost1.81-dev replaces libboost1.74-dev (and libboost-dev, if installed)"
 fi
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

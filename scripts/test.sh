@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Loftan and runs every test: the normal build, the build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the Debian package and its checks, and a
-# bounded run of each fuzz target.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the web page in a real browser, the arm64
+# build under emulation, the Debian package and its checks, and a bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -16,10 +16,23 @@ cmake -S . -B build -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== web page: build, then the real-browser tests"
+LOFTAN_JOBS=$jobs scripts/web.sh
+/usr/bin/python3 tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
+  --headless build/loftan-headless --output build-web/test-output
+
 echo "== build and test with sanitizers"
 cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_WERROR="$werror" -DLOFTAN_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  echo "== arm64 build, tests under qemu-aarch64-static"
+  cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DLOFTAN_SDL=OFF \
+    -DLOFTAN_BENCH=OFF -DLOFTAN_WERROR="$werror" >/dev/null
+  cmake --build build-arm64 -j"$jobs"
+  ctest --test-dir build-arm64 --output-on-failure -j"$jobs"
+fi
 
 echo "== Debian package: build, lintian, validators, the launcher"
 scripts/package.sh

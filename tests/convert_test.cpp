@@ -6,16 +6,21 @@
 
 #include <array>
 #include <cfenv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "extended_text.h"
+#include "util/extended.h"
+
 namespace loftan {
 namespace {
 
 using namespace std::string_literals;
+
+Extended Pow2(int n) { return Ldexp(1, n); }
+Extended Decimal(const char* text) { return Extended::FromDecimal(text); }
 
 struct LongCase {
   std::string text;
@@ -34,7 +39,7 @@ void CheckLong(const std::vector<LongCase>& cases) {
 
 struct RealCase {
   std::string text;
-  long double value;
+  Extended value;
   std::int16_t cd;
 };
 
@@ -42,8 +47,8 @@ void CheckReal(const std::vector<RealCase>& cases) {
   for (const RealCase& row : cases) {
     SCOPED_TRACE("text \"" + row.text + "\"");
     std::int16_t cd = -1;
-    const long double value = TextToReal(row.text, &cd);
-    EXPECT_EQ(value, row.value) << "got " << static_cast<double>(value);
+    const Extended value = TextToReal(row.text, &cd);
+    EXPECT_EQ(value, row.value);
     EXPECT_EQ(cd, row.cd);
   }
 }
@@ -105,27 +110,25 @@ TEST(TextToLong, RefusesATextLongerThanAShortString) {
 
 TEST(TextToReal, ConvertsTheAngleTable) {
   CheckReal({
-      {"45", 45, 0},    {"  45", 45, 0},   {"+45", 45, 0},    {"45.5", 45.5L, 0},
-      {".5", 0.5L, 0},  {"5.", 5, 0},      {".", 0, 0},       {"-30", -30, 0},
-      {"4.5e1", 45, 0}, {"4.5E+1", 45, 0}, {"450e-1", 45, 0}, {"1e$A", 1e10L, 0},
-      {"90.0", 90, 0},  {"", 0, 1},        {"45 ", 0, 3},     {"4,5", 0, 2},
-      {"e5", 0, 1},     {"abc", 0, 1},     {"-", 0, 2},       {"1e", 0, 3},
-      {"1e+", 0, 4},    {"1.2.3", 0, 4},   {"1e4999", 0, 7},  {"1e4998", 0, 7},
+      {"45", 45, 0},       {"  45", 45, 0},   {"+45", 45, 0},    {"45.5", Decimal("45.5"), 0},
+      {".5", Pow2(-1), 0}, {"5.", 5, 0},      {".", 0, 0},       {"-30", -30, 0},
+      {"4.5e1", 45, 0},    {"4.5E+1", 45, 0}, {"450e-1", 45, 0}, {"1e$A", 10000000000, 0},
+      {"90.0", 90, 0},     {"", 0, 1},        {"45 ", 0, 3},     {"4,5", 0, 2},
+      {"e5", 0, 1},        {"abc", 0, 1},     {"-", 0, 2},       {"1e", 0, 3},
+      {"1e+", 0, 4},       {"1.2.3", 0, 4},   {"1e4999", 0, 7},  {"1e4998", 0, 7},
   });
 }
 
 TEST(TextToReal, HandlesTheEdgesOfTheExtendedRange) {
-  const long double tiny = [] {
-    std::int16_t cd = -1;
-    return TextToReal("1e-4950", &cd);
-  }();
-  EXPECT_GT(tiny, 0.0L);  // a subnormal extended value, not a failure
-  EXPECT_LT(tiny, std::numeric_limits<long double>::min());
-
   CheckReal({
+      // The extended type has no subnormal numbers: below 2^-16382 a value becomes 0 (x87 would
+      // keep a subnormal), which converts all the same and is stored as the angle 0 either way.
+      {"1e-4950", 0, 0},
+      {"3.3e-4932", 0, 0},
+      {"3.4e-4932", Decimal("3.4e-4932"), 0},  // just above 2^-16382
       // 10^4096 straight from the table, and the largest and first unrepresentable decades.
-      {"1e4096", 1e4096L, 0},
-      {"1e4932", 1e4932L, 0},
+      {"1e4096", Decimal("1e4096"), 0},
+      {"1e4932", Decimal("1e4932"), 0},
       {"1e4933", 0, 7},
       {"-1e4998", 0, 8},
       {"0e4998", 0, 0},
@@ -133,15 +136,15 @@ TEST(TextToReal, HandlesTheEdgesOfTheExtendedRange) {
       {"1e-4999", 0, 8},
       {"1e99999", 0, 8},
       // The exponent is read as a long integer: "$FFFFFFFF" is -1, "$FFFF" is 65535.
-      {"1e$FFFFFFFF", 0.1L, 0},
+      {"1e$FFFFFFFF", Decimal("0.1"), 0},
       {"1e$FFFF", 0, 8},
       {"1e3000000000", 0, 12},
       {"1e5x", 0, 4},
       {"1e 5", 0, 3},
       {"1e+-5", 0, 4},
       // Divisions by the power are correctly rounded extended values.
-      {"0.1", 0.1L, 0},
-      {"1e-5", 1e-5L, 0},
+      {"0.1", Decimal("0.1"), 0},
+      {"1e-5", Decimal("1e-5"), 0},
       {"-.", 0, 0},
       {"+.e1", 0, 0},
       {"9e1", 90, 0},
@@ -163,51 +166,50 @@ TEST(TextToReal, IgnoresFlagsRaisedBeforeTheConversion) {
 
 struct StoreCase {
   const char* name;
-  long double in;
-  long double out;  // after a store and a load
+  Extended in;
+  Extended out;  // after a store and a load
 };
 
 TEST(Real48, RoundsToFortySignificantBits) {
   const std::vector<StoreCase> cases = {
       {"45", 45, 45},
       {"90", 90, 90},
-      {"1e10", 1e10L, 1e10L},
-      {"-45.5", -45.5L, -45.5L},
-      {"0.1 to the nearest 40-bit value", 0.1L, std::ldexp(879609302221.0L, -43)},
-      {"a tie rounds away from zero", 1 + std::ldexp(1.0L, -40), 1 + std::ldexp(1.0L, -39)},
-      {"a negative tie too", -1 - std::ldexp(1.0L, -40), -1 - std::ldexp(1.0L, -39)},
-      {"first dropped bit clear", 1 + std::ldexp(1.0L, -41) + std::ldexp(1.0L, -63), 1},
-      {"the carry raises the exponent", 2 - std::ldexp(1.0L, -40), 2},
-      {"smallest storable 2^-128", std::ldexp(1.0L, -128), std::ldexp(1.0L, -128)},
-      {"rounds up to 2^-128", std::ldexp(1 - std::ldexp(1.0L, -41), -128), std::ldexp(1.0L, -128)},
-      {"largest 40-bit value below 2^-128", std::ldexp(2 - std::ldexp(1.0L, -39), -129), 0},
-      {"2^-129", std::ldexp(1.0L, -129), 0},
-      {"a subnormal extended value", std::numeric_limits<long double>::denorm_min(), 0},
-      {"largest storable", std::ldexp(2 - std::ldexp(1.0L, -39), 126),
-       std::ldexp(2 - std::ldexp(1.0L, -39), 126)},
+      {"1e10", 10000000000, 10000000000},
+      {"-45.5", Decimal("-45.5"), Decimal("-45.5")},
+      {"0.1 to the nearest 40-bit value", Decimal("0.1"), Ldexp(879609302221, -43)},
+      {"a tie rounds away from zero", 1 + Pow2(-40), 1 + Pow2(-39)},
+      {"a negative tie too", -1 - Pow2(-40), -1 - Pow2(-39)},
+      {"first dropped bit clear", 1 + Pow2(-41) + Pow2(-63), 1},
+      {"the carry raises the exponent", 2 - Pow2(-40), 2},
+      {"smallest storable 2^-128", Pow2(-128), Pow2(-128)},
+      {"rounds up to 2^-128", Ldexp(1 - Pow2(-41), -128), Pow2(-128)},
+      {"largest 40-bit value below 2^-128", Ldexp(2 - Pow2(-39), -129), 0},
+      {"2^-129", Pow2(-129), 0},
+      {"the smallest extended value", Extended::SmallestNormal(), 0},
+      {"largest storable", Ldexp(2 - Pow2(-39), 126), Ldexp(2 - Pow2(-39), 126)},
       {"zero", 0, 0},
-      {"negative zero", -0.0L, 0},
+      {"negative zero", -Extended(0), 0},
   };
   for (const StoreCase& row : cases) {
     SCOPED_TRACE(row.name);
     Real48 stored;
     stored.bytes.fill(0xAA);
     ASSERT_TRUE(StoreReal48(row.in, &stored));
-    const long double loaded = LoadReal48(stored);
-    EXPECT_EQ(loaded, row.out) << "got " << static_cast<double>(loaded);
-    EXPECT_EQ(std::signbit(loaded), row.out < 0);
+    const Extended loaded = LoadReal48(stored);
+    EXPECT_EQ(loaded, row.out);
+    EXPECT_EQ(loaded.SignBit(), row.out < 0);
   }
 }
 
 TEST(Real48, RefusesWhatDoesNotFit) {
   const std::vector<StoreCase> cases = {
-      {"2^127", std::ldexp(1.0L, 127), 0},
-      {"-2^127", -std::ldexp(1.0L, 127), 0},
-      {"rounds up to 2^127", std::ldexp(2 - std::ldexp(1.0L, -40), 126), 0},
-      {"1e39", 1e39L, 0},
-      {"the largest extended", std::numeric_limits<long double>::max(), 0},
-      {"infinity", std::numeric_limits<long double>::infinity(), 0},
-      {"not a number", std::numeric_limits<long double>::quiet_NaN(), 0},
+      {"2^127", Pow2(127), 0},
+      {"-2^127", -Pow2(127), 0},
+      {"rounds up to 2^127", Ldexp(2 - Pow2(-40), 126), 0},
+      {"1e39", Decimal("1e39"), 0},
+      {"the largest extended", Extended::Largest(), 0},
+      {"infinity", Extended::Infinity(), 0},
+      {"not a number", Extended::NotANumber(), 0},
   };
   for (const StoreCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -220,20 +222,20 @@ TEST(Real48, RefusesWhatDoesNotFit) {
 
 TEST(Real48, KeepsItsByteLayout) {
   struct Case {
-    long double value;
+    Extended value;
     std::array<std::uint8_t, 6> bytes;
   };
   const std::vector<Case> cases = {
       {0, {0, 0, 0, 0, 0, 0}},
       {1, {129, 0, 0, 0, 0, 0}},
-      {-1.5L, {129, 0, 0, 0, 0, 0xC0}},
+      {Decimal("-1.5"), {129, 0, 0, 0, 0, 0xC0}},
       {45, {134, 0, 0, 0, 0, 0x34}},  // 45 = 1.0110100b * 2^5
-      {std::ldexp(1.0L, -128), {1, 0, 0, 0, 0, 0}},
-      {std::ldexp(2 - std::ldexp(1.0L, -39), 126), {255, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
-      {1 + std::ldexp(1.0L, -39), {129, 1, 0, 0, 0, 0}},
+      {Pow2(-128), {1, 0, 0, 0, 0, 0}},
+      {Ldexp(2 - Pow2(-39), 126), {255, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+      {1 + Pow2(-39), {129, 1, 0, 0, 0, 0}},
   };
   for (const Case& row : cases) {
-    SCOPED_TRACE(static_cast<double>(row.value));
+    SCOPED_TRACE(HexText(row.value));
     Real48 stored;
     ASSERT_TRUE(StoreReal48(row.value, &stored));
     EXPECT_EQ(stored.bytes, row.bytes);

@@ -102,7 +102,7 @@ ShellRun RunShell(const std::string& script, const std::string& keys = "") {
   std::ofstream(run.folder / "loftan.ini", std::ios::binary) << kIniCursorHSoundY;
   if (!keys.empty()) std::ofstream(run.folder / "keys.txt", std::ios::binary) << keys;
   std::ofstream(run.folder / "run.sh", std::ios::binary)
-      << "LOFTAN='" << LOFTAN_HEADLESS_EXE << "'\n"
+      << "LOFTAN='" << HeadlessForShell() << "'\n"
       << script << "\n";
   const std::string command = "cd '" + run.folder.string() + "' && timeout -s KILL " + kTimeLimit +
                               " sh ./run.sh >stdout.txt 2>stderr.txt </dev/null";
@@ -220,6 +220,20 @@ TEST(HeadlessOutputs, AFailedWriteLeavesNoPartialFileAndEndsWithTheRunnersStatus
         status_note + " (the program's own was 0)"},
        {},
        "shot.png"},
+      {"a GIF past the limit, written after the idle end's held second",
+       "",
+       std::string(kSmallFileLimit) + "\"$LOFTAN\" --type '50\\r45\\r' --gif run.gif",
+       "",
+       {"loftan-headless: cannot write the GIF 'run.gif': File too large",
+        status_note + " (the program's own was 0)"},
+       {"run.gif"}},
+      {"a snap's GIF past the limit",
+       "",
+       std::string(kSmallFileLimit) + "\"$LOFTAN\" --keys keys.txt",
+       "type 50\\r45\\r\nsnap part.gif\n",
+       {"loftan-headless: cannot write the snap 'part.gif': File too large",
+        status_note + " (the program's own was 0)"},
+       {"part.gif"}},
       // The pipe holds far less than ten minutes of trace, so the writes meet the closed end.
       {"a trace to a pipe whose reader has gone",
        "",

@@ -191,6 +191,12 @@ TEST(HeadlessScript, CommandsBuildTheTimeline) {
        {Key(0, 'a'), Key(0, 'b'), Key(0, 0), Key(0, 0x48)},
        {{0, "a.png"}, {2, "b c.png"}, {4, "d.png"}},
        0},
+      {"a snap whose file ends in .gif, in any case, is animated",
+       "",
+       "snap a.gif\nsnap b.GIF\nsnap c.gif.png",
+       {},
+       {{0, "a.gif", true}, {0, "b.GIF", true}, {0, "c.gif.png", false}},
+       0},
       {"typed-ahead keys come first and count for snaps",
        "xy",
        "wait 10\nsnap s.png\ntype z",
@@ -714,7 +720,8 @@ TEST(HeadlessRunner, HelpListsTheOptions) {
   options.extra_args = {"--help"};
   const test::RunResult run = test::RunHeadless(options);
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--keys", "--type", "--trace", "--screenshot", "--no-graphics"}) {
+  for (const char* option :
+       {"--keys", "--type", "--trace", "--screenshot", "--gif", "--gif-once", "--no-graphics"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(run.console.empty());

@@ -42,16 +42,37 @@ int RampSamples() { return static_cast<int>(std::ceil(kRampMs * kSampleRate / 10
 TEST(SquareTone, PitchIsTheTimerClockOverTheDivisor) {
   struct Case {
     std::uint16_t hz;
+    int sample_rate;  // browsers often run their audio at 44.1 kHz
   };
-  for (const Case c : {Case{200}, Case{500}, Case{1000}, Case{37}, Case{4000}}) {
-    SCOPED_TRACE(c.hz);
-    SquareTone tone;
+  for (const Case c : {Case{200, kSampleRate}, Case{500, kSampleRate}, Case{1000, kSampleRate},
+                       Case{37, kSampleRate}, Case{4000, kSampleRate}, Case{200, 44100},
+                       Case{500, 44100}, Case{4000, 22050}}) {
+    SCOPED_TRACE(::testing::Message() << c.hz << " Hz at " << c.sample_rate);
+    SquareTone tone(c.sample_rate);
     const std::uint32_t divisor = crt::kTimerHz / c.hz;
     tone.SetDivisor(divisor);
-    const auto samples = Render(tone, kSampleRate);  // one second
+    const auto samples = Render(tone, c.sample_rate);  // one second
     const double expected_hz = static_cast<double>(crt::kTimerHz) / divisor;
     EXPECT_NEAR(SignChanges(samples) / 2.0, expected_hz, 1.0);
   }
+}
+
+TEST(SquareTone, SilentOnlyOnceTheFadeOutHasEnded) {
+  SquareTone tone;
+  EXPECT_TRUE(tone.Silent());
+  tone.SetDivisor(crt::kTimerHz / 200);
+  EXPECT_FALSE(tone.Silent());  // asked for, before a sample is rendered
+  Render(tone, kBufferSamples);
+  tone.SetDivisor(0);
+  EXPECT_FALSE(tone.Silent());  // still at full level
+  const int ramp = RampSamples();
+  Render(tone, ramp / 2);
+  EXPECT_FALSE(tone.Silent());  // fading out
+  Render(tone, ramp);
+  EXPECT_TRUE(tone.Silent());
+  tone.SetDivisor(crt::kTimerHz / 65535);  // too high for the stream: rendered as silence
+  Render(tone, kBufferSamples);
+  EXPECT_FALSE(tone.Silent());  // but still asked for
 }
 
 TEST(SquareTone, LevelIsModerate) {

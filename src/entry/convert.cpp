@@ -1,19 +1,16 @@
 // Text-to-number conversions of the velocity and angle prompts, and the 6-byte real that holds
 // the angle. Integers are built on unsigned 32-bit values so that no input can cause signed
-// overflow; reals are built in 80-bit extended with overflow read from the floating-point flags.
+// overflow; reals are built in extended precision, where an overflow or an invalid operation
+// leaves an infinity or a NaN that every later step carries to the result.
 #include "entry/convert.h"
 
-#include <cfenv>
-#include <cmath>
+#include <array>
 #include <cstddef>
-#include <iterator>
-#include <limits>
+
+#include "util/extended.h"
 
 namespace loftan {
 namespace {
-
-static_assert(std::numeric_limits<long double>::max_exponent == 16384,
-              "the exponent limits of the real conversion assume the 80-bit extended range");
 
 // A short string holds at most this many characters; a longer text cannot come from the line
 // entry and is refused at the first character past them, so positions fit cd and the fraction
@@ -38,20 +35,20 @@ constexpr std::int32_t kExponentHigh = 4999;
 
 // 10^(n mod 8) exactly, then the nearest extended values of 10^(8 * 2^b) for bit b of n div 8.
 constexpr int kSmallPowerSpan = 8;
-constexpr long double kExactPowers[kSmallPowerSpan] = {
-    1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L, 100000.0L, 1000000.0L, 10000000.0L};
-constexpr long double kBigPowers[] = {1e8L,   1e16L,  1e32L,   1e64L,   1e128L,
-                                      1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
+constexpr std::array<std::int32_t, kSmallPowerSpan> kExactPowers = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+const std::array<Extended, 10> kBigPowers = {
+    Extended::FromDecimal("1e8"),    Extended::FromDecimal("1e16"),
+    Extended::FromDecimal("1e32"),   Extended::FromDecimal("1e64"),
+    Extended::FromDecimal("1e128"),  Extended::FromDecimal("1e256"),
+    Extended::FromDecimal("1e512"),  Extended::FromDecimal("1e1024"),
+    Extended::FromDecimal("1e2048"), Extended::FromDecimal("1e4096")};
 constexpr std::uint32_t kLargestStep = 4096;  // applied on its own first when |k| exceeds it
-constexpr long double kLargestPower = kBigPowers[std::size(kBigPowers) - 1];
-static_assert((kSmallPowerSpan << (std::size(kBigPowers) - 1)) == kLargestStep,
+static_assert((kSmallPowerSpan << (std::tuple_size_v<decltype(kBigPowers)> - 1)) == kLargestStep,
               "the table must reach 10^4096 so that every |k| up to 4096 is covered");
 
-constexpr int kFailureFlags = FE_OVERFLOW | FE_INVALID;
-
 // The 6-byte real: 40 significant bits with the leading one implicit, the exponent byte biased.
-constexpr int kExtendedBits = 64;
-constexpr int kDroppedBits = kExtendedBits - 40;
+constexpr int kDroppedBits = 64 - 40;  // of the extended significand, 40 bits are kept
 constexpr int kFractionBits = 39;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << kFractionBits;
@@ -137,7 +134,7 @@ std::int32_t TextToLong(std::string_view text, std::int16_t* cd) {
   return *cd == 0 ? value : 0;
 }
 
-long double TextToReal(std::string_view text, std::int16_t* cd) {
+Extended TextToReal(std::string_view text, std::int16_t* cd) {
   const std::size_t n = text.size();
   if (n > kMaxText) {
     *cd = Position(kMaxText);
@@ -154,17 +151,14 @@ long double TextToReal(std::string_view text, std::int16_t* cd) {
     ++i;
   }
 
-  // Volatile, so that every operation is carried out in order between clearing and testing the
-  // flags, and none is folded or moved across the flag calls.
-  std::feclearexcept(kFailureFlags);
-  volatile long double value = 0.0L;
+  Extended value = 0;
   const std::size_t mantissa_start = i;
-  for (; i < n && IsDigit(text[i]); ++i) value = value * 10.0L + (text[i] - '0');
+  for (; i < n && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
   std::int32_t fraction_digits = 0;
   if (i < n && text[i] == kPoint) {
     ++i;
     for (; i < n && IsDigit(text[i]); ++i) {
-      value = value * 10.0L + (text[i] - '0');
+      value = value * 10 + (text[i] - '0');
       ++fraction_digits;
     }
   }
@@ -192,20 +186,21 @@ long double TextToReal(std::string_view text, std::int16_t* cd) {
   const bool up = k >= 0;
   std::uint32_t steps = static_cast<std::uint32_t>(up ? k : -k);
   if (steps > kLargestStep) {
-    value = up ? value * kLargestPower : value / kLargestPower;
+    value = up ? value * kBigPowers.back() : value / kBigPowers.back();
     steps -= kLargestStep;
   }
-  volatile long double power = kExactPowers[steps % kSmallPowerSpan];
+  Extended power = kExactPowers[steps % kSmallPowerSpan];
   std::uint32_t big = steps / kSmallPowerSpan;
-  for (const long double factor : kBigPowers) {
+  for (const Extended& factor : kBigPowers) {
     if ((big & 1u) != 0) power = power * factor;
     big >>= 1;
   }
   value = up ? value * power : value / power;
   if (negative) value = -value;
 
-  // An underflow only makes the value tiny or 0; it is not a failure.
-  if (std::fetestexcept(kFailureFlags) != 0 || i < n) {
+  // An overflow leaves an infinity, an invalid operation a NaN. An underflow only makes the
+  // value tiny or 0; it is not a failure.
+  if (!value.IsFinite() || i < n) {
     *cd = Position(i);
     return 0;
   }
@@ -213,17 +208,15 @@ long double TextToReal(std::string_view text, std::int16_t* cd) {
   return value;
 }
 
-bool StoreReal48(long double value, Real48* out) {
-  if (!std::isfinite(value)) return false;
+bool StoreReal48(const Extended& value, Real48* out) {
+  if (!value.IsFinite()) return false;
   Real48 stored{};
-  if (value != 0.0L) {
-    int binary_exponent = 0;
-    const long double fraction = std::frexp(std::fabs(value), &binary_exponent);  // [0.5, 1)
-    // Exact: an extended value has at most 64 significant bits, and this is below 2^64.
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, kExtendedBits));
+  ExtendedParts parts;
+  if (Decompose(value, &parts)) {
+    const std::uint64_t significand = parts.significand;
     std::uint64_t kept = significand >> kDroppedBits;
     if (((significand >> (kDroppedBits - 1)) & 1u) != 0) ++kept;  // ties away from zero
-    int power = binary_exponent - 1;                              // magnitude is 1.f * 2^power
+    std::int32_t power = parts.exponent;                          // magnitude is 1.f * 2^power
     if (kept > (kLeadingBit | kFractionMask)) {  // the carry ran out of the 40 bits
       kept >>= 1;
       ++power;
@@ -236,23 +229,25 @@ bool StoreReal48(long double value, Real48* out) {
         stored.bytes[1 + b] = static_cast<std::uint8_t>(bits >> (8 * b));
       }
       stored.bytes[5] = static_cast<std::uint8_t>(bits >> kTopFractionShift);
-      if (std::signbit(value)) stored.bytes[5] |= kSignBit;
+      if (parts.negative) stored.bytes[5] |= kSignBit;
     }
   }
   *out = stored;
   return true;
 }
 
-long double LoadReal48(const Real48& value) {
+Extended LoadReal48(const Real48& value) {
   const std::uint8_t exponent = value.bytes[0];
-  if (exponent == 0) return 0.0L;
+  if (exponent == 0) return 0;
   std::uint64_t bits = static_cast<std::uint64_t>(value.bytes[5] & ~kSignBit) << kTopFractionShift;
   for (int b = 0; b < kLowFractionBytes; ++b) {
     bits |= static_cast<std::uint64_t>(value.bytes[1 + b]) << (8 * b);
   }
-  const long double magnitude = std::ldexp(static_cast<long double>(kLeadingBit | bits),
-                                           exponent - kExponentBias - kFractionBits);
-  return (value.bytes[5] & kSignBit) != 0 ? -magnitude : magnitude;
+  ExtendedParts parts;
+  parts.negative = (value.bytes[5] & kSignBit) != 0;
+  parts.exponent = exponent - kExponentBias;
+  parts.significand = (kLeadingBit | bits) << kDroppedBits;
+  return Extended::FromParts(parts);
 }
 
 }  // namespace loftan

@@ -2,13 +2,12 @@
 #pragma once
 
 #include <array>
-#include <cfloat>
 #include <cstdint>
 #include <string_view>
 
 namespace loftan {
 
-static_assert(LDBL_MANT_DIG == 64, "the flight's arithmetic needs 80-bit extended long double");
+class Extended;  // util/extended.h
 
 // The 6-byte real: exponent byte (bias 129, 0 means zero), 39 fraction bits below an implicit
 // leading 1, sign bit. Bytes in memory order: [0] exponent, [1..4] low fraction bits, [5] sign
@@ -20,12 +19,12 @@ struct Real48 {
 // Rounds to 40 significant bits (ties away from zero); magnitudes below 2^-128 become 0.
 // Returns false, leaving *out unchanged, when the rounded magnitude is 2^127 or more (or the
 // value is not finite).
-bool StoreReal48(long double value, Real48* out);
-long double LoadReal48(const Real48& value);
+bool StoreReal48(const Extended& value, Real48* out);
+Extended LoadReal48(const Real48& value);
 
 // Both set *cd to 0 on success, else to the 1-based position where conversion stopped, and
 // then give 0. The text is a short string: one longer than 255 characters is refused at 256.
 std::int32_t TextToLong(std::string_view text, std::int16_t* cd);
-long double TextToReal(std::string_view text, std::int16_t* cd);
+Extended TextToReal(std::string_view text, std::int16_t* cd);
 
 }  // namespace loftan

@@ -4,23 +4,25 @@
 // Height at x: y = voy*x div vox - nearest(x*x*g) div (vox*vox*2), in wrapping 32-bit
 // arithmetic, with voy lowered by 1 every step. Steps whose arithmetic has no defined result
 // (a zero divisor, a wrapped square, a value out of range) end the flight as a landing does.
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "main/flight.h"
 #include "main/globals.h"
 #include "main/loftan.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "screen/screen.h"
+#include "util/extended.h"
 #include "util/mycrt.h"
 #include "util/wrap.h"
 
 namespace loftan {
 namespace {
 
-constexpr long double kDegreesPerRadian = 57.29577951308232L;
-constexpr long double kGravity = 9.81L;
+// The nearest extended values to these decimals.
+const Extended kDegreesPerRadian = Extended::FromDecimal("57.29577951308232");
+const Extended kGravity = Extended::FromDecimal("9.81");
 constexpr std::int32_t kStepX = 3;
 constexpr std::int32_t kStepVoy = 1;
 constexpr int kOriginX = 40;  // screen point of the plot origin
@@ -32,35 +34,12 @@ constexpr int kMargin = 10;
 constexpr std::uint16_t kLandingHz = 500;
 constexpr std::uint16_t kLandingMs = 100;
 
-// Rounds to the nearest long integer, halves to even; false when the value is not finite or
-// the result is outside the long-integer range.
-bool RoundToLong(long double value, std::int32_t* out) {
-  if (!std::isfinite(value)) return false;
-  const long double rounded = std::nearbyint(value);
-  if (rounded < static_cast<long double>(std::numeric_limits<std::int32_t>::min()) ||
-      rounded > static_cast<long double>(std::numeric_limits<std::int32_t>::max())) {
-    return false;
-  }
-  *out = static_cast<std::int32_t>(rounded);
-  return true;
-}
-
 // Long-integer division truncating toward zero; false where it has no result.
 bool Divide(std::int32_t dividend, std::int32_t divisor, std::int32_t* out) {
   if (divisor == 0) return false;
   if (divisor == -1 && dividend == std::numeric_limits<std::int32_t>::min()) return false;
   *out = dividend / divisor;
   return true;
-}
-
-bool LaunchComponents() {
-  const long double degrees = LoadReal48(angle);
-  if (!RoundToLong(static_cast<long double>(v) * std::cos(degrees / kDegreesPerRadian), &vox)) {
-    return false;
-  }
-  const std::int32_t difference = WrapSub(WrapMul(v, v), WrapMul(vox, vox));
-  if (difference < 0) return false;  // v*v wrapped: no real square root
-  return RoundToLong(std::sqrt(static_cast<long double>(difference)), &voy);
 }
 
 bool Height(bool launch_ok, std::int32_t* height) {
@@ -73,7 +52,7 @@ bool Height(bool launch_ok, std::int32_t* height) {
   std::int32_t drop = 0;
   std::int32_t r = 0;
   if (!Divide(WrapMul(voy, x), vox, &rise)) return false;
-  if (!RoundToLong(static_cast<long double>(WrapMul(x, x)) * kGravity, &r)) return false;
+  if (!GravityTerm(x, &r)) return false;
   if (!Divide(r, WrapMul(WrapMul(vox, vox), 2), &drop)) return false;
   *height = WrapSub(rise, drop);
   return true;
@@ -81,8 +60,20 @@ bool Height(bool launch_ok, std::int32_t* height) {
 
 }  // namespace
 
+bool LaunchComponents(std::int32_t v, const Real48& angle, std::int32_t* vox, std::int32_t* voy) {
+  // RoundToLong rounds halves to even and refuses what is not finite or out of range.
+  if (!RoundToLong(Extended(v) * Cos(LoadReal48(angle) / kDegreesPerRadian), vox)) return false;
+  const std::int32_t difference = WrapSub(WrapMul(v, v), WrapMul(*vox, *vox));
+  if (difference < 0) return false;  // v*v wrapped: no real square root
+  return RoundToLong(Sqrt(Extended(difference)), voy);
+}
+
+bool GravityTerm(std::int32_t x, std::int32_t* r) {
+  return RoundToLong(Extended(WrapMul(x, x)) * kGravity, r);
+}
+
 void Flight() {
-  const bool launch_ok = LaunchComponents();
+  const bool launch_ok = LaunchComponents(v, angle, &vox, &voy);
   Iscrt(v);
   for (;;) {
     if (x >= static_cast<std::int32_t>(GetMaxX() - kMargin)) return;  // right bound: silent

@@ -11,6 +11,7 @@
 #include "main/globals.h"
 #include "platform/graph.h"
 #include "screen/screen.h"
+#include "util/extended.h"
 
 namespace loftan {
 namespace {
@@ -48,7 +49,7 @@ void ReadAngle() {
     Poruka(kAnglePrompt);
     PlaceCursor();
     ReadLine();
-    const long double value = TextToReal(chrs, &cd);
+    const Extended value = TextToReal(chrs, &cd);
     if (!StoreReal48(value, &angle)) {
       // Too large for the angle's format: refused like a text that does not convert.
       angle = Real48{};

@@ -24,6 +24,9 @@ class SquareTone {
   void SetDivisor(std::uint32_t divisor) { divisor_.store(divisor, std::memory_order_relaxed); }
   // Signed 16-bit mono samples.
   void Render(std::int16_t* out, int count);
+  // True when the last Render ended in exact silence and no tone is asked for: a backend may
+  // stop pulling samples until the next SetDivisor. Read it on the thread that renders.
+  bool Silent() const { return envelope_ <= 0.0 && divisor_.load(std::memory_order_relaxed) == 0; }
 
  private:
   int sample_rate_;

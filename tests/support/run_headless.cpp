@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,7 +121,41 @@ bool WaitWithTimeout(pid_t child, int* wait_status) {
   }
 }
 
+// A cross-built runner is started through the emulator that runs the tests themselves: the
+// kernel need not know how to run it. The words are separated by '|'.
+std::vector<std::string> EmulatorWords() {
+  std::vector<std::string> words;
+#ifdef LOFTAN_HEADLESS_EMULATOR
+  const std::string joined = LOFTAN_HEADLESS_EMULATOR;
+  std::size_t start = 0;
+  for (std::size_t bar; (bar = joined.find('|', start)) != std::string::npos; start = bar + 1) {
+    words.push_back(joined.substr(start, bar - start));
+  }
+  words.push_back(joined.substr(start));
+#endif
+  return words;
+}
+
 }  // namespace
+
+std::string HeadlessForShell() {
+  const std::vector<std::string> emulator = EmulatorWords();
+  if (emulator.empty()) return LOFTAN_HEADLESS_EXE;
+  static const std::string wrapper = [&emulator] {
+    const std::string path = OutputRoot() + "/loftan-headless-emulated";
+    std::string command = "exec";
+    for (const std::string& word : emulator) command += " '" + word + "'";
+    command += std::string(" '") + LOFTAN_HEADLESS_EXE + "' \"$@\"\n";
+    // Written aside and renamed, as test processes running side by side may all write it.
+    const std::string aside = path + "." + std::to_string(getpid());
+    if (!WriteFile(aside, "#!/bin/sh\n" + command) || chmod(aside.c_str(), 0755) != 0 ||
+        std::rename(aside.c_str(), path.c_str()) != 0) {
+      ADD_FAILURE() << "cannot write " << path;
+    }
+    return path;
+  }();
+  return wrapper;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -136,7 +172,8 @@ RunResult RunHeadless(const RunOptions& options) {
 
   if (options.has_ini && !WriteFile(folder + "/loftan.ini", options.ini)) return result;
 
-  std::vector<std::string> args = {LOFTAN_HEADLESS_EXE};
+  std::vector<std::string> args = EmulatorWords();
+  args.emplace_back(LOFTAN_HEADLESS_EXE);
   if (!options.type.empty()) args.insert(args.end(), {"--type", options.type});
   if (!options.keys.empty()) {
     if (!WriteFile(folder + "/" + kKeysName, options.keys)) return result;

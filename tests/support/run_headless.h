@@ -33,6 +33,10 @@ struct RunResult {
 
 RunResult RunHeadless(const RunOptions& options);
 
+// The runner as one executable path for shell scripts: loftan-headless itself or, in a cross
+// build, a small script in the output folder that starts it through the emulator.
+std::string HeadlessForShell();
+
 // The whole file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 

@@ -1,16 +1,18 @@
 // The headless backend: keys and Ctrl-Breaks arrive from the script on a virtual clock that
 // only Delay and waiting for input move; every platform event may go to a trace; pictures are
-// written as PNG files. Nothing sleeps.
+// written as PNG files, and the screen at every wait may become a frame of a GIF. Nothing sleeps.
 #include "platform/backend.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/headless/gif.h"
 #include "platform/headless/output.h"
 #include "platform/headless/png.h"
 #include "platform/headless/runner.h"
@@ -28,6 +30,9 @@ constexpr const char* kConfigFileName = "loftan.ini";
 constexpr std::string_view kTraceOutput = "trace";
 constexpr std::string_view kScreenshotOutput = "screenshot";
 constexpr std::string_view kSnapOutput = "snap";
+constexpr std::string_view kGifOutput = "GIF";
+// Beyond this many drawings between two waits, the rest are taken as one rectangle.
+constexpr std::size_t kMaxWrittenPieces = 256;
 
 struct State {
   Settings settings;
@@ -37,6 +42,12 @@ struct State {
   std::size_t keys_read = 0;
   std::string trace_buffer;
   bool configured = false;
+  std::unique_ptr<GifRecorder> run_gif;   // --gif: the whole run
+  std::unique_ptr<GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
+  std::vector<graph::Rect> written;       // what each drawing wrote since the last wait
+  // After the idle end, the program runs on until hold_end_ms for the GIF alone.
+  bool holding = false;
+  std::uint64_t hold_end_ms = 0;
 };
 
 State state;
@@ -60,11 +71,66 @@ void WritePicture(std::string_view what, const std::string& path) {
   WriteOutput(what, path, png);
 }
 
+bool Recording() { return state.run_gif != nullptr || state.part_gif != nullptr; }
+
+std::unique_ptr<GifRecorder> StartGif() {
+  return std::make_unique<GifRecorder>(state.now_ms, graph::Pixels(), state.settings.gif_loop);
+}
+
+// The kernel's record is taken at every drawing (each reaches Trace before it draws), so the
+// recorders compare the few rows and columns a chart's lines and labels wrote, not the whole
+// box around them.
+void NoteWritten() {
+  const graph::Rect piece = graph::TakeChanged(graph::ChangeConsumer::kRecorder);
+  if (piece.Empty()) return;
+  if (state.written.size() < kMaxWrittenPieces) {
+    state.written.push_back(piece);
+  } else {
+    state.written.back() = graph::Union(state.written.back(), piece);
+  }
+}
+
+// The program waits: what the screen shows now stays until the next change.
+void ObserveWait() {
+  if (!Recording()) return;
+  NoteWritten();
+  for (GifRecorder* gif : {state.run_gif.get(), state.part_gif.get()}) {
+    if (gif != nullptr) gif->Observe(state.now_ms, graph::Pixels(), state.written);
+  }
+  state.written.clear();
+}
+
+void WriteGif(std::string_view what, const std::string& path, GifRecorder* gif,
+              std::uint64_t end_ms) {
+  std::vector<std::uint8_t> bytes;
+  std::string reason;
+  if (!gif->Finish(end_ms, &bytes, &reason)) {
+    ReportOutputFailure(what, path, reason);
+    return;
+  }
+  WriteOutput(what, path, bytes);
+}
+
+bool GifSnapAhead() {
+  const auto& snaps = state.settings.script.snaps;
+  for (std::size_t i = state.next_snap; i < snaps.size(); ++i) {
+    if (snaps[i].animated) return true;
+  }
+  return false;
+}
+
 void TakeDueSnaps() {
   const auto& snaps = state.settings.script.snaps;
   while (state.next_snap < snaps.size() && snaps[state.next_snap].keys_before <= state.keys_read) {
-    WritePicture(kSnapOutput, snaps[state.next_snap].path);
+    const Snap& snap = snaps[state.next_snap];
+    if (snap.animated) {
+      WriteGif(kSnapOutput, snap.path, state.part_gif.get(), state.now_ms + kGifHoldMs);
+    } else {
+      WritePicture(kSnapOutput, snap.path);
+    }
     ++state.next_snap;
+    // Every snap starts the part the next GIF snap shows.
+    state.part_gif = GifSnapAhead() ? StartGif() : nullptr;
   }
 }
 
@@ -98,11 +164,27 @@ void EndRun() {
              "' not written: the program ended before reading the keys scripted before it");
   }
   state.next_snap = snaps.size();
+  state.part_gif = nullptr;
   WriteTraceBuffer();
   trace.Commit();
 }
 
-[[noreturn]] void EndIdle() {
+void EndRunGif(std::uint64_t end_ms) {
+  if (state.run_gif == nullptr) return;
+  WriteGif(kGifOutput, state.settings.gif_path, state.run_gif.get(), end_ms);
+  state.run_gif = nullptr;
+}
+
+[[noreturn]] void EndHold() {
+  EndRunGif(state.hold_end_ms);
+  const int status = RunEndStatus(kIdleStatus);
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+// Ends the process, or, when the run's GIF is recorded, lets the program go on waiting for the
+// GIF's last second with everything else of the run already written.
+void EndIdle() {
   if (!state.configured) {
     // Linked into a unit test without a key script: ending with 0 here would pass a test
     // that never reached its checks.
@@ -112,9 +194,20 @@ void EndRun() {
   }
   if (Tracing()) AppendIdleLine(state.now_ms, &state.trace_buffer);
   EndRun();
+  if (state.run_gif != nullptr) {
+    state.holding = true;
+    state.hold_end_ms = state.now_ms + kGifHoldMs;
+    return;
+  }
   const int status = RunEndStatus(kIdleStatus);
   std::fflush(nullptr);
   std::exit(status);
+}
+
+bool GifRefused(std::string_view what, const std::string& path, std::string* error) {
+  if (GifSupported()) return false;
+  *error = OutputMessage(what, path, "this loftan-headless was built without GIF support");
+  return true;
 }
 
 // Every output of the run, checked before it starts.
@@ -131,7 +224,13 @@ bool CheckOutputs(const Settings& settings, std::string* error) {
     return false;
   }
   for (const Snap& snap : settings.script.snaps) {
+    if (snap.animated && GifRefused(kSnapOutput, snap.path, error)) return false;
     if (!checks.AddOutput(kSnapOutput, snap.path, false, error)) return false;
+  }
+  if (!settings.gif_path.empty() &&
+      (GifRefused(kGifOutput, settings.gif_path, error) ||
+       !checks.AddOutput(kGifOutput, settings.gif_path, false, error))) {
+    return false;
   }
   return true;
 }
@@ -150,10 +249,24 @@ bool Configure(Settings settings, std::string* error) {
   state.settings = std::move(settings);
   state.configured = true;
   if (Tracing()) state.trace_buffer.reserve(kTraceChunkBytes * 2);
+  if (!state.settings.gif_path.empty()) state.run_gif = StartGif();
+  if (GifSnapAhead()) state.part_gif = StartGif();
+  // The recorders start from the picture as it is now.
+  if (Recording()) graph::TakeChanged(graph::ChangeConsumer::kRecorder);
   return true;
 }
 
 std::uint64_t Now() { return state.now_ms; }
+
+bool TakeRunGif(std::vector<std::uint8_t>* gif, std::string* error) {
+  if (state.run_gif == nullptr) {
+    *error = "no GIF is being recorded";
+    return false;
+  }
+  const bool done = state.run_gif->Finish(state.now_ms, gif, error);
+  state.run_gif = nullptr;
+  return done;
+}
 
 void FlushTrace() {
   WriteTraceBuffer();
@@ -179,6 +292,11 @@ bool OpenGraphics() { return !state.settings.no_graphics; }
 void CloseGraphics() {}
 
 void PollInput() {
+  headless::ObserveWait();
+  if (state.holding) {
+    if (state.now_ms >= state.hold_end_ms) headless::EndHold();
+    return;
+  }
   headless::DeliverArrived();
   headless::TakeDueSnaps();
   if (headless::ScriptUsedUp() && !crt::KeyWaiting() && !crt::BreakPending()) {
@@ -187,6 +305,12 @@ void PollInput() {
 }
 
 void WaitInput() {
+  headless::ObserveWait();
+  if (state.holding) {
+    // No key can come: the wait lasts to the end of the hold.
+    state.now_ms = state.hold_end_ms;
+    headless::EndHold();
+  }
   const auto& arrivals = state.settings.script.arrivals;
   if (state.next_arrival < arrivals.size()) {
     const std::uint64_t next = arrivals[state.next_arrival].time_ms;
@@ -198,13 +322,21 @@ void WaitInput() {
   }
 }
 
-void Delay(std::uint16_t ms) { state.now_ms += ms; }
+void Delay(std::uint16_t ms) {
+  headless::ObserveWait();
+  if (state.holding && state.now_ms + ms >= state.hold_end_ms) {
+    state.now_ms = state.hold_end_ms;
+    headless::EndHold();
+  }
+  state.now_ms += ms;
+}
 
 void ToneOn(std::uint32_t) {}
 
 void ToneOff() {}
 
 void Trace(const TraceEvent& event) {
+  if (headless::Recording()) headless::NoteWritten();
   if (event.kind == TraceKind::kKey) ++state.keys_read;
   if (!headless::Tracing()) return;
   headless::AppendTraceLine(state.now_ms, event, &state.trace_buffer);
@@ -212,7 +344,8 @@ void Trace(const TraceEvent& event) {
 }
 
 void Finish(int status) {
-  headless::EndRun();
+  if (!state.holding) headless::EndRun();
+  headless::EndRunGif(state.now_ms);
   // An output that failed outweighs the program's status, which the trace has recorded.
   if (headless::AnyOutputFailed()) {
     const int run_status = headless::RunEndStatus(status);

@@ -21,7 +21,7 @@ constexpr std::string_view kRunnerName = "loftan-headless";
 
 constexpr std::string_view kUsage =
     "usage: loftan-headless [--keys FILE] [--type TEXT] [--trace FILE] [--screenshot FILE]\n"
-    "                       [--no-graphics]\n"
+    "                       [--gif FILE] [--gif-once] [--no-graphics]\n"
     "Runs Loftan in the current directory (it reads ./loftan.ini) with scripted keys and a\n"
     "virtual clock: nothing sleeps.\n"
     "\n"
@@ -32,12 +32,16 @@ constexpr std::string_view kUsage =
     "                       wait MS     the keys after it arrive MS ms after the previous\n"
     "                                   arrival point (the start, or the last wait)\n"
     "                       break       a Ctrl-Break\n"
-    "                       snap FILE   a PNG of the screen once the keys before it are read\n"
+    "                       snap FILE   a PNG of the screen once the keys before it are read;\n"
+    "                                   FILE.gif: a GIF of the run since the previous snap\n"
     "                       # ...       a comment line\n"
     "  --type TEXT        keys waiting from the start, before the script's; escapes:\n"
     "                     \\r Enter, \\e Escape, \\t, \\n, \\\\, \\xNN any byte\n"
     "  --trace FILE       every platform event, one a line ('-': the standard output)\n"
     "  --screenshot FILE  a PNG of the screen when the run ends\n"
+    "  --gif FILE         an animated GIF of the whole run in real time; an idle end adds\n"
+    "                     one more second of the waiting prompt\n"
+    "  --gif-once         GIFs play once instead of for ever\n"
     "  --no-graphics      graphics fail to open, as with no display\n"
     "  --help             this text\n"
     "\n"
@@ -58,6 +62,8 @@ struct CommandLine {
   std::optional<std::string> type_text;
   std::optional<std::string> trace_path;
   std::optional<std::string> screenshot_path;
+  std::optional<std::string> gif_path;
+  bool gif_once = false;
   bool no_graphics = false;
   bool help = false;
 };
@@ -138,6 +144,10 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
       ok = value(&line->trace_path);
     } else if (arg == "--screenshot") {
       ok = value(&line->screenshot_path);
+    } else if (arg == "--gif") {
+      ok = value(&line->gif_path);
+    } else if (arg == "--gif-once") {
+      ok = flag(&line->gif_once);
     } else if (arg == "--no-graphics") {
       ok = flag(&line->no_graphics);
     } else if (arg == "--help" || arg == "-h") {
@@ -160,6 +170,10 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
   }
   if (line->screenshot_path && line->screenshot_path->empty()) {
     *error = "option --screenshot needs a file name";
+    return false;
+  }
+  if (line->gif_path && line->gif_path->empty()) {
+    *error = "option --gif needs a file name";
     return false;
   }
   if (line->trace_path && line->trace_path->empty()) {
@@ -193,6 +207,8 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
   settings->script_path = line.keys_path.value_or("");
   settings->trace_path = line.trace_path.value_or("");
   settings->screenshot_path = line.screenshot_path.value_or("");
+  settings->gif_path = line.gif_path.value_or("");
+  settings->gif_loop = !line.gif_once;
   settings->no_graphics = line.no_graphics;
   return true;
 }

@@ -71,6 +71,12 @@ std::string Shown(std::string_view text) {
   return out;
 }
 
+bool NamesAGif(std::string_view path) {
+  constexpr std::string_view kGifEnding = ".gif";
+  return path.size() >= kGifEnding.size() &&
+         SameIgnoringCase(path.substr(path.size() - kGifEnding.size()), kGifEnding);
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view TrimLeft(std::string_view text) {
@@ -217,7 +223,9 @@ bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
     } else if (command == "snap") {
       const std::string_view path = TrimRight(TrimLeft(argument));
       if (path.empty()) return fail("'snap' needs a file name, as in: snap prompt.png");
-      script->snaps.push_back({.keys_before = script->key_count, .path = std::string(path)});
+      script->snaps.push_back({.keys_before = script->key_count,
+                               .path = std::string(path),
+                               .animated = NamesAGif(path)});
     } else {
       return fail("unknown command " + Shown(command) + " (known: type key wait break snap)");
     }

@@ -19,10 +19,12 @@ struct Arrival {
   friend bool operator==(const Arrival&, const Arrival&) = default;
 };
 
-// A picture to write once the program has read keys_before keys and asks for the next.
+// A picture to write once the program has read keys_before keys and asks for the next. A path
+// ending in .gif (any case) is an animated GIF of the run since the previous snap instead.
 struct Snap {
   std::size_t keys_before = 0;
   std::string path;
+  bool animated = false;
   friend bool operator==(const Snap&, const Snap&) = default;
 };
 

@@ -1,0 +1,59 @@
+// The calls between the web backend and the page's script (src/platform/web/library.js): what
+// the backend asks of the page, and what the page calls in the program's module. The page calls
+// in only while the program sleeps in loftan_web_wait, and none of those calls sleeps.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// ---- implemented in library.js
+
+// The program starts: the page routes key-downs to loftan_web_key from now on.
+void loftan_web_start();
+// loftan.ini as the page holds it: its length, or -1 when the page has no file; then its bytes.
+int loftan_web_config_size();
+void loftan_web_config_copy(std::uint8_t* bytes);
+// Shows rgba (width * height pixels, 4 bytes each, kept for the whole run) in the page's canvas;
+// 0 when the canvas cannot draw.
+int loftan_web_open(std::uint8_t* rgba, int width, int height);
+// The rectangle of rgba at x, y of width by height pixels changed.
+void loftan_web_present(int x, int y, int width, int height);
+// Graphics closed: the canvas goes black.
+void loftan_web_close();
+// The page's steady clock in milliseconds.
+double loftan_web_now();
+// Sleeps (Asyncify) for ms milliseconds, or with ms < 0 until a key-down reaches the program;
+// with for_input, a key-down also ends the sleep early.
+void loftan_web_wait(double ms, int for_input);
+// A Delay of ms milliseconds ran from start to end (for the page's record of pacing).
+void loftan_web_delayed(int ms, double start, double end);
+// The sample rate of the page's audio output; 0 when the page has no audio.
+int loftan_web_audio_rate();
+// The speaker: a tone of the timer clock over divisor, or 0 for silence. The page pulls
+// samples through loftan_web_render while the tone sounds or fades.
+void loftan_web_tone(std::uint32_t divisor);
+// The program asks for a key with none waiting, for the first time since the last key-down
+// (the picture was just presented); keys is the number of key codes it has been given.
+void loftan_web_asking(std::uint32_t keys);
+// The process ends with status (its low 8 bits, as the OS would keep them).
+void loftan_web_finish(int status);
+
+// ---- implemented by the web backend, called by the page
+
+// Two buffers of kKeyNameBytes for a key-down's KeyboardEvent.key and .code, as UTF-8.
+char* loftan_web_key_names();
+// A key-down with the names in loftan_web_key_names: its codes go to the keyboard buffer;
+// returns a web::KeyOutcome.
+int loftan_web_key(int shift, int ctrl, int alt, int alt_gr);
+// Where loftan_web_render puts its samples (kMaxRenderSamples signed 16-bit samples).
+std::int16_t* loftan_web_samples();
+// Renders count samples of the speaker; 0 when it has gone silent.
+int loftan_web_render(int count);
+
+}  // extern "C"
+
+namespace loftan::web {
+inline constexpr int kKeyNameBytes = 64;
+inline constexpr int kMaxRenderSamples = 16384;
+}  // namespace loftan::web

@@ -1,0 +1,589 @@
+#!/usr/bin/python3
+"""The Loftan page in a real browser: Debian's Chromium, driven through chromedriver by
+Selenium, with the page served on 127.0.0.1 (and the single file opened from file://). Keys are
+typed through the driver; the canvas is read back and compared pixel for pixel with what
+loftan-headless draws for the same keys; the ends, the console lines, the tones (the page's
+record and its audio output) and the full-screen fit are checked.
+
+    tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \\
+        --headless build/loftan-headless [--output DIR] [unittest arguments]
+"""
+import argparse
+import base64
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+SERVE = os.path.join(SOURCE, 'scripts', 'web_serve.py')
+
+WIDTH, HEIGHT = 640, 480
+TIMER_HZ = 1193181
+INI_H_Y = 'CURSOR = H\r\nSOUND = Y\r\n'
+INI_V_N = 'CURSOR = V\r\nSOUND = N\r\n'
+ENTER = '\r'
+# Generous limits for a shared machine; every wait stops as soon as its state is reached.
+LIMIT_S = 30.0
+POLL_S = 0.02
+# The page's window: larger than the picture, so nothing is cropped.
+WINDOW = (1280, 1024)
+# A flight of many steps (5 s), to type into while the ball flies.
+LONG_SHOT = '1000\r45\r'
+
+args = None
+browser = None
+server = None
+server_url = None
+
+
+def BrowserOptions(user_data):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    flags = ['--headless=new', '--disable-gpu', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync', '--no-first-run',
+             '--window-size=%d,%d' % WINDOW, '--force-device-scale-factor=1',
+             '--force-color-profile=srgb', '--user-data-dir=' + user_data]
+    if os.geteuid() == 0:
+        flags.append('--no-sandbox')  # Chromium's sandbox refuses to run as root
+    for flag in flags:
+        options.add_argument(flag)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    return options
+
+
+def setUpModule():
+    global browser, server, server_url
+    server = subprocess.Popen([sys.executable, SERVE, args.site], stdout=subprocess.PIPE,
+                              text=True)
+    server_url = server.stdout.readline().strip()
+    if not server_url:
+        raise RuntimeError('the page server did not start')
+    user_data = tempfile.mkdtemp(prefix='loftan-chromium-')
+    browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
+                               options=BrowserOptions(user_data))
+    browser.user_data = user_data
+
+
+def tearDownModule():
+    if browser is not None:
+        browser.quit()
+        shutil.rmtree(browser.user_data, ignore_errors=True)
+    if server is not None:
+        server.terminate()
+        server.wait()
+
+
+# ---- the reference: loftan-headless on the same keys
+
+class Headless:
+    def __init__(self, ini, typed, keys_script=None, options=()):
+        self.folder = tempfile.mkdtemp(prefix='loftan-headless-')
+        if ini is not None:
+            with open(os.path.join(self.folder, 'loftan.ini'), 'wb') as f:
+                f.write(ini.encode('latin-1'))
+        command = [args.headless, '--trace', 'trace.txt', '--screenshot', 'shot.png', *options]
+        if typed:
+            command += ['--type', Escaped(typed)]
+        if keys_script is not None:
+            with open(os.path.join(self.folder, 'keys.txt'), 'w') as f:
+                f.write(keys_script)
+            command += ['--keys', 'keys.txt']
+        done = subprocess.run(command, cwd=self.folder, capture_output=True, timeout=60)
+        self.status = done.returncode
+        with open(os.path.join(self.folder, 'trace.txt')) as f:
+            self.trace = [line.split(' ', 2) for line in f.read().splitlines()]
+        self.picture = Image.open(os.path.join(self.folder, 'shot.png')).convert('RGB')
+        shutil.rmtree(self.folder)
+
+    def Events(self, name):
+        return [(int(e[0]), e[2] if len(e) > 2 else '') for e in self.trace if e[1] == name]
+
+    def Console(self):
+        return [text[1:-1] for _, text in self.Events('console')]
+
+    def Exit(self):
+        return int(self.Events('exit')[0][1])
+
+
+def Escaped(text):
+    out = ''
+    for ch in text:
+        if ch == '\r':
+            out += '\\r'
+        elif ch == '\x1b':
+            out += '\\e'
+        elif ch == '\\':
+            out += '\\\\'
+        else:
+            out += ch
+    return out
+
+
+# ---- the page
+
+def Js(script, *values):
+    return browser.execute_script(script, *values)
+
+
+def WaitFor(what, condition, limit=LIMIT_S):
+    deadline = time.monotonic() + limit
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError('timed out waiting for ' + what)
+        time.sleep(POLL_S)
+
+
+def OpenPage(ini=INI_H_Y, url=None):
+    """Opens the page with loftan.ini (None: no file) in its storage, keeping its pictures."""
+    browser.get(url or server_url)
+    Js('localStorage.setItem("loftan.ini", JSON.stringify(arguments[0]))',
+       {'present': ini is not None, 'bytes': ini or ''})
+    browser.refresh()
+    WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
+    Js('loftan.keepPictures = true')
+
+
+def Click():
+    browser.find_element('id', 'picture').click()
+
+
+def Type(text):
+    """Types text through the driver: \r is Enter, \x1b Escape."""
+    keys = text.replace('\r', Keys.ENTER).replace('\x1b', Keys.ESCAPE)
+    ActionChains(browser).send_keys(keys).perform()
+
+
+def CtrlBreak():
+    ActionChains(browser).key_down(Keys.CONTROL).send_keys(Keys.PAUSE).key_up(
+        Keys.CONTROL).perform()
+
+
+def Record():
+    return Js('return loftan.record')
+
+
+def State():
+    return Js('return loftan.state')
+
+
+def WaitRunning():
+    WaitFor('the program to start', lambda: State() in ('running', 'ended'))
+
+
+def WaitEnded():
+    WaitFor('the program to end', lambda: State() == 'ended')
+    return Record()
+
+
+def WaitAsk(keys):
+    """Waits until the program asks for a key with all `keys` codes read; its picture then."""
+    WaitFor('an ask for a key after %d keys' % keys,
+            lambda: Js('const r = loftan.record; return r && r.pictures && '
+                       '(arguments[0] in r.pictures)', keys))
+    data = Js('''
+        const image = loftan.record.pictures[arguments[0]];
+        let text = '';
+        const step = 0x8000;
+        for (let i = 0; i < image.data.length; i += step) {
+          text += String.fromCharCode.apply(null, image.data.subarray(i, i + step));
+        }
+        return btoa(text);''', keys)
+    return Image.frombytes('RGBA', (WIDTH, HEIGHT), base64.b64decode(data)).convert('RGB')
+
+
+def CanvasNow():
+    data = Js('''
+        const canvas = document.getElementById('screen');
+        const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        let text = '';
+        for (let i = 0; i < image.data.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, image.data.subarray(i, i + 0x8000));
+        }
+        return btoa(text);''')
+    return Image.frombytes('RGBA', (WIDTH, HEIGHT), base64.b64decode(data)).convert('RGB')
+
+
+def Errors():
+    """Console errors the page has logged since the last call (warnings do not count)."""
+    return [entry['message'] for entry in browser.get_log('browser')
+            if entry['level'] == 'SEVERE']
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        Errors()  # forget what earlier tests logged
+
+    def tearDown(self):
+        self.assertEqual(Errors(), [])
+
+    def assertSamePicture(self, actual, expected, name):
+        if actual.tobytes() == expected.tobytes():
+            return
+        first = next((x, y) for y in range(HEIGHT) for x in range(WIDTH)
+                     if actual.getpixel((x, y)) != expected.getpixel((x, y)))
+        os.makedirs(args.output, exist_ok=True)
+        stem = os.path.join(args.output, name.replace(' ', '_'))
+        actual.save(stem + '-ACTUAL.png')
+        expected.save(stem + '-EXPECTED.png')
+        diff = Image.new('RGB', (WIDTH, HEIGHT))
+        diff.putdata([(255, 0, 0) if a != e else (0, 0, 0)
+                      for a, e in zip(actual.getdata(), expected.getdata())])
+        diff.save(stem + '-DIFF.png')
+        self.fail('%s: the canvas differs from loftan-headless first at %s: %s instead of %s '
+                  '(pictures in %s)' % (name, first, actual.getpixel(first),
+                                        expected.getpixel(first), stem + '-*.png'))
+
+
+class Pictures(PageTest):
+    def test_canvas_equals_headless_and_every_run_starts_fresh(self):
+        # One page, one fresh run per case: each ends with Escape and the next starts with
+        # Enter, so each case's start-up also shows that nothing of the run before remains.
+        cases = [
+            ('start-up', INI_H_Y, ''),
+            ('after a flight', INI_H_Y, '50\r45\r'),
+            ('refused velocity', INI_H_Y, '12a\r'),
+            ('refused angle 90', INI_V_N, '80\r90\r'),
+            ('typed-ahead shots', INI_V_N, '60\r30\r200\r60\r120\r15\r'),
+        ]
+        for index, (name, ini, typed) in enumerate(cases):
+            with self.subTest(name):
+                if index == 0 or ini != cases[index - 1][1]:
+                    OpenPage(ini)
+                    Click()
+                else:
+                    Type(ENTER)  # run it again
+                WaitRunning()
+                self.assertSamePicture(WaitAsk(0), Headless(ini, '').picture, name + ' start')
+                Type(typed)
+                self.assertSamePicture(WaitAsk(len(typed)), Headless(ini, typed).picture, name)
+                Type('\x1b')
+                self.assertEqual(WaitEnded()['status'], 1)
+
+
+class Ends(PageTest):
+    def test_each_end_shows_its_status_and_console_lines(self):
+        cases = [
+            ('Escape', INI_H_Y, '\x1b', 1),
+            ('Escape after a shot', INI_V_N, '50\r45\r\x1b', 1),
+            ('configuration error', 'CURSOR = X\r\nSOUND = Y\r\n', '', 77),
+            ('no loftan.ini', None, '', 77),
+            ('file too short', 'CURSOR = H\r\nSOUND', '', 100),
+            ('LF line ends', 'CURSOR = H\nSOUND = Y\n', '', 77),
+        ]
+        for name, ini, typed, status in cases:
+            with self.subTest(name):
+                OpenPage(ini)
+                Click()
+                WaitRunning()
+                Type(typed)
+                record = WaitEnded()
+                reference = Headless(ini, typed)
+                self.assertEqual(record['status'], status)
+                self.assertEqual(reference.Exit() & 0xFF, status)
+                self.assertEqual(record['console'], reference.Console())
+                self.assertIn('status %d' % status, Js(
+                    'return document.getElementById("message-text").textContent'))
+                if status == 1:
+                    # Graphics closed: the canvas goes black, as the screen leaves graphics.
+                    self.assertEqual(CanvasNow().getextrema(), ((0, 0), (0, 0), (0, 0)))
+
+    def test_a_canvas_that_cannot_draw_is_graphics_that_failed_to_open(self):
+        OpenPage(INI_V_N)
+        Js('HTMLCanvasElement.prototype.getContext = () => null')
+        Click()
+        record = WaitEnded()
+        reference = Headless(INI_V_N, '', options=['--no-graphics'])
+        self.assertEqual(record['status'], reference.Exit())
+        self.assertEqual(record['console'], reference.Console())
+        self.assertEqual(len(record['console']), 1)
+
+    def test_ctrl_break_ends_with_255_and_leaves_the_picture(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        Type('50\r45\r')
+        WaitAsk(6)
+        CtrlBreak()
+        record = WaitEnded()
+        reference = Headless(INI_V_N, '50\r45\r', 'wait 60000\nbreak\n')
+        self.assertEqual(record['status'], 255)
+        self.assertEqual(reference.Exit() & 0xFF, 255)
+        self.assertEqual(record['console'], ['^C'])
+        self.assertEqual(reference.Console(), ['^C'])
+        self.assertSamePicture(CanvasNow(), reference.picture, 'after Ctrl-Break')
+
+
+class Typing(PageTest):
+    def test_a_key_typed_during_a_flight_is_read_by_the_next_prompt(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        Type(LONG_SHOT)
+        # Well into the flight: its 25 ms steps have begun.
+        WaitFor('the flight', lambda: sum(d['ms'] == 25 for d in Record()['delays']) >= 20)
+        typed_at = Js('return performance.now()')
+        Type('7')
+        picture = WaitAsk(len(LONG_SHOT) + 1)
+        steps = [d for d in Record()['delays'] if d['ms'] == 25]
+        self.assertGreater(steps[-1]['end'], typed_at, 'the 7 came after the flight')
+        self.assertSamePicture(picture, Headless(INI_V_N, LONG_SHOT + '7').picture,
+                               'key typed during the flight')
+
+    def test_browser_keys_reach_the_program(self):
+        # Keys the browser would act on are the program's while it runs: each is a key the
+        # velocity field takes as text, so the entry is refused and asked for again.
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        ActionChains(browser).send_keys(Keys.TAB, Keys.BACKSPACE, Keys.F5, Keys.ARROW_DOWN,
+                                        ' ', Keys.ENTER).perform()
+        # Tab 9, Backspace 8, F5 0 63, Down 0 80, space, Enter.
+        picture = WaitAsk(8)
+        self.assertEqual(State(), 'running')
+        reference = Headless(INI_V_N, '', 'type \\t\\x08\nkey F5\nkey Down\ntype \\x20\\r\n')
+        self.assertSamePicture(picture, reference.picture, 'browser keys')
+
+
+class Settings(PageTest):
+    def Editor(self):
+        return Js('return document.getElementById("ini").value')
+
+    def Stored(self):
+        return Js('return JSON.parse(localStorage.getItem("loftan.ini"))')
+
+    def Picked(self):
+        return Js('return [...document.querySelectorAll("input[type=radio]:checked")]'
+                  '.map(input => input.value).join("")')
+
+    def test_settings_and_editor_write_loftan_ini_byte_by_byte(self):
+        OpenPage(INI_H_Y)
+        self.assertEqual(self.Editor(), 'CURSOR = H\\r\\n\nSOUND = Y\\r\\n\n')
+        self.assertEqual(self.Picked(), 'HY')
+
+        # The editor: Enter is CR LF, and the settings follow the file.
+        editor = browser.find_element('id', 'ini')
+        editor.click()
+        ActionChains(browser).key_down(Keys.CONTROL).send_keys('a').key_up(Keys.CONTROL).send_keys(
+            'CURSOR = V', Keys.ENTER, 'SOUND = N', Keys.ENTER).perform()
+        self.assertEqual(self.Stored(), {'present': True, 'bytes': INI_V_N})
+        self.assertEqual(self.Picked(), 'VN')
+
+        # Shift+Enter is a bare LF: a broken file, whose end the page shows.
+        editor.click()
+        ActionChains(browser).key_down(Keys.CONTROL).send_keys('a').key_up(Keys.CONTROL).send_keys(
+            'CURSOR = V').key_down(Keys.SHIFT).send_keys(Keys.ENTER).key_up(Keys.SHIFT).send_keys(
+            'SOUND = N\\x0D\\x0A').perform()
+        broken = 'CURSOR = V\nSOUND = N\r\n'
+        self.assertEqual(self.Stored(), {'present': True, 'bytes': broken})
+        self.assertEqual(self.Picked(), '')
+        browser.find_element('id', 'console').click()  # leaves the editor: shown as usual
+        self.assertEqual(self.Editor(), 'CURSOR = V\\n\nSOUND = N\\r\\n\n')
+        Click()
+        record = WaitEnded()
+        self.assertEqual(record['status'], 77)
+        self.assertEqual(record['console'], Headless(broken, '').Console())
+
+        # A setting writes the usual file again; it is kept over a reload, and used.
+        browser.find_element('css selector', 'input[name=cursor][value=H]').click()
+        self.assertEqual(self.Stored(), {'present': True, 'bytes': 'CURSOR = H\r\nSOUND = Y\r\n'})
+        browser.refresh()
+        WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
+        self.assertEqual(self.Picked(), 'HY')
+        browser.find_element('id', 'ini-present').click()
+        self.assertEqual(self.Stored()['present'], False)
+        Click()
+        self.assertEqual(WaitEnded()['status'], 77)  # no file
+
+
+class Tones(PageTest):
+    def test_tones_follow_the_trace_and_sound(self):
+        OpenPage(INI_H_Y)
+        Click()
+        WaitRunning()
+        # The page's audio output, looked at every frame: the level over the analyser's window
+        # and the pitch from its sign changes.
+        Js('''
+            window.probe = [];
+            const analyser = loftan.audio.output;
+            const samples = new Float32Array(analyser.fftSize);
+            const rate = loftan.audio.context.sampleRate;
+            (function Look() {
+              analyser.getFloatTimeDomainData(samples);
+              let changes = 0, first = -1, last = -1, squares = 0;
+              for (let i = 1; i < samples.length; ++i) {
+                if ((samples[i - 1] < 0) !== (samples[i] < 0)) {
+                  ++changes;
+                  if (first < 0) first = i;
+                  last = i;
+                }
+                squares += samples[i] * samples[i];
+              }
+              // Half periods between the first and the last sign change.
+              const hz = changes > 2 ? (changes - 1) / 2 / ((last - first) / rate) : 0;
+              probe.push({t: performance.now(), hz: hz, rms: Math.sqrt(squares / samples.length)});
+              if (probe.length < 100000) requestAnimationFrame(Look);
+            })();''')
+        shot = '50\r45\r'
+        Type(shot)
+        WaitAsk(len(shot))
+        time.sleep(0.3)  # the last prompt's tone ends
+        tones = Record()['tones']
+        probe = Js('return window.probe')
+        reference = Headless(INI_H_Y, shot)
+
+        # The same tones in the same order, each as long as in the trace.
+        def Spans(events):
+            spans, start = [], None
+            for t, hz, on in events:
+                if on:
+                    start = (t, hz)
+                elif start is not None:
+                    spans.append((start[1], t - start[0]))
+                    start = None
+            return spans
+        traced = Spans(sorted([(t, int(hz), True) for t, hz in reference.Events('sound')] +
+                              [(t, 0, False) for t, _ in reference.Events('nosound')]))
+        played = Spans([(t['t'], t['divisor'], t['divisor'] != 0) for t in tones])
+        self.assertEqual([TIMER_HZ // hz for hz, _ in traced], [d for d, _ in played])
+        for (hz, traced_ms), (_, played_ms) in zip(traced, played):
+            self.assertAlmostEqual(played_ms, traced_ms, delta=15, msg='%d Hz' % hz)
+
+        # Each tone is heard at its pitch while it sounds, and silence falls between tones.
+        starts = [t for t in tones if t['divisor'] != 0]
+        stops = [t for t in tones if t['divisor'] == 0]
+        for start, stop in zip(starts, stops):
+            hz = TIMER_HZ / start['divisor']
+            # Windows the tone fills (its level is a fifth of full scale), at its pitch; the
+            # output runs a little behind the record.
+            heard = [p for p in probe
+                     if start['t'] <= p['t'] <= stop['t'] + 200 and p['rms'] > 0.19 and
+                     abs(p['hz'] - hz) < 0.02 * hz]
+            self.assertTrue(heard, 'no %.0f Hz tone heard' % hz)
+        for stop, start in zip(stops, starts[1:]):
+            if start['t'] - stop['t'] > 300:
+                quiet = [p for p in probe if stop['t'] + 200 < p['t'] < start['t']]
+                self.assertTrue(quiet and all(p['rms'] == 0 for p in quiet),
+                                'sound between tones')
+
+
+class SingleFile(PageTest):
+    def test_the_single_file_runs_from_disk(self):
+        OpenPage(INI_V_N, url='file://' + os.path.abspath(args.single))
+        Click()
+        WaitRunning()
+        self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture, 'file:// start-up')
+        Type('50\r45\r')
+        self.assertSamePicture(WaitAsk(6), Headless(INI_V_N, '50\r45\r').picture,
+                               'file:// after a flight')
+        Type('\x1b')
+        self.assertEqual(WaitEnded()['status'], 1)
+        Type(ENTER)
+        WaitRunning()
+        self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture, 'file:// run again')
+
+
+class FullScreen(PageTest):
+    def test_picture_is_scaled_sharp_with_four_to_three_kept(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        canvas = WaitAsk(0)
+        shown = self.ShownPicture()
+        self.assertSharpCopy(shown, canvas)
+
+    def test_alt_enter_toggles_full_screen_and_types_nothing(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        WaitAsk(0)
+        ActionChains(browser).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+        WaitFor('full screen', lambda: Js('return document.fullscreenElement') is not None)
+        self.assertEqual(Js('return document.fullscreenElement.id'), 'picture')
+        shown = self.ShownPicture()
+        self.assertSharpCopy(shown, CanvasNow())
+        ActionChains(browser).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+        WaitFor('a window again', lambda: Js('return document.fullscreenElement') is None)
+        Type('\x1b')  # the first key the program reads: Alt+Enter typed nothing
+        self.assertEqual(WaitEnded()['status'], 1)
+
+    def ShownPicture(self):
+        """The page's screenshot cut to the picture box, and the box's size."""
+        box = Js('const r = document.getElementById("picture").getBoundingClientRect();'
+                 'return [r.left, r.top, r.width, r.height]')
+        path = os.path.join(tempfile.mkdtemp(prefix='loftan-shot-'), 'page.png')
+        browser.save_screenshot(path)
+        page = Image.open(path).convert('RGB')
+        shutil.rmtree(os.path.dirname(path))
+        left, top, width, height = (round(v) for v in box)
+        return page.crop((left, top, left + width, top + height))
+
+    def assertSharpCopy(self, shown, canvas):
+        # The largest 4:3 rectangle in the box, centred; black around it; inside, every screen
+        # pixel that lies wholly within one picture pixel's area shows that pixel exactly (no
+        # smoothing), whichever way the browser rounds at the areas' edges.
+        width, height = shown.size
+        if width * 3 >= height * 4:
+            fit_h, fit_w = height, height * 4 // 3
+        else:
+            fit_w, fit_h = width, width * 3 // 4
+        x0, y0 = (width - fit_w) // 2, (height - fit_h) // 2
+        self.assertGreater(fit_w, WIDTH, 'the window shows the picture larger than 1:1')
+        right, bottom = x0 + fit_w, y0 + fit_h
+        borders = [(x0 > 0, (x0 // 2, height // 2)),
+                   (right < width, ((right + width) // 2, height // 2)),
+                   (y0 > 0, (width // 2, y0 // 2)),
+                   (bottom < height, (width // 2, (bottom + height) // 2))]
+        for present, point in borders:
+            if present:
+                self.assertEqual(shown.getpixel(point), (0, 0, 0), point)
+
+        def Inside(p, size, shown_size):
+            # The first screen pixel wholly inside picture pixel p's area, or None.
+            first = -(-p * shown_size // size)
+            return first if (first + 1) * size <= (p + 1) * shown_size else None
+        wrong, compared = [], 0
+        for py in range(HEIGHT):
+            sy = Inside(py, HEIGHT, fit_h)
+            if sy is None:
+                continue
+            for px in range(0, WIDTH, 2):
+                sx = Inside(px, WIDTH, fit_w)
+                if sx is None:
+                    continue
+                compared += 1
+                if shown.getpixel((x0 + sx, y0 + sy)) != canvas.getpixel((px, py)):
+                    wrong.append((px, py))
+        self.assertGreater(compared, 1000, (shown.size, fit_w, fit_h))
+        self.assertEqual(wrong[:5], [], 'picture pixels shown with another colour')
+
+
+def main():
+    global args
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--site', required=True, help='the folder with index.html')
+    parser.add_argument('--single', required=True, help='the single-file loftan.html')
+    parser.add_argument('--headless', required=True, help='the loftan-headless executable')
+    parser.add_argument('--output', default=os.path.join(tempfile.gettempdir(), 'loftan-web'),
+                        help='where failing comparisons leave their pictures')
+    args, rest = parser.parse_known_args()
+    args.headless = os.path.abspath(args.headless)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == '__main__':
+    main()
