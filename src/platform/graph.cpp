@@ -88,6 +88,9 @@ void StoreWord(std::uint8_t* at, std::uint64_t word) { std::memcpy(at, &word, si
 
 std::uint8_t* Row(int y) { return pixels + static_cast<std::size_t>(y) * graph::kWidth; }
 
+// A hint to start fetching memory about to be read; every compiler used here has the builtin.
+void Prefetch(const std::uint8_t* at) { __builtin_prefetch(at); }
+
 // One pixel on the screen. Only a pixel that changes is written and marked, so a picture drawn
 // again over itself (the chart at every flight step) leaves nothing for a backend to present.
 inline void SetPixel(int x, int y, std::uint8_t colour) {
@@ -170,8 +173,9 @@ void FillColumns(int x_first, int x_last, int y_first, int y_last, std::uint8_t 
     int y = y_first;
     // Four rows a turn with independent loads; a changed row is rare (the axis drawn again).
     for (; y + 3 <= y_last; y += 4, at += 4 * graph::kWidth) {
-      __builtin_prefetch(at + kPrefetchRows * graph::kWidth);
-      __builtin_prefetch(at + (kPrefetchRows + 2) * graph::kWidth);
+      if (y + kPrefetchRows + 3 <= y_last) {
+        for (int k = 0; k < 4; ++k) Prefetch(at + (kPrefetchRows + k) * graph::kWidth);
+      }
       const bool same = (at[0] == colour) & (at[graph::kWidth] == colour) &
                         (at[2 * graph::kWidth] == colour) & (at[3 * graph::kWidth] == colour);
       if (same) continue;
@@ -192,9 +196,9 @@ void FillColumns(int x_first, int x_last, int y_first, int y_last, std::uint8_t 
     return;
   }
   for (int y = y_first; y <= y_last; ++y, at += graph::kWidth) {
-    // Rows a frame apart share few cache sets, so each one is fetched from the next level:
+    // Rows 640 bytes apart share few cache sets, so each one is fetched from the next level:
     // asking for them ahead keeps several fetches going at once.
-    __builtin_prefetch(at + kPrefetchRows * graph::kWidth + x_first);
+    if (y + kPrefetchRows <= y_last) Prefetch(at + kPrefetchRows * graph::kWidth + x_first);
     bool changed = false;
     for (int x = x_first; x <= x_last; ++x) {
       if (at[x] == colour) continue;
@@ -358,19 +362,20 @@ std::array<graph::Glyph, 256> TurnFont() {
 const std::array<graph::Glyph, 256> kTurnedFont = TurnFont();
 
 // For each glyph row byte, the 8 pixels it covers as a byte mask in memory order (0xFF where
-// the row has ink), so a row of a glyph is one masked store.
-constexpr std::array<std::uint64_t, 256> RowMasks() {
+// the row has ink), so a row of a glyph is one masked store. Built through memory, so it holds
+// on either byte order.
+std::array<std::uint64_t, 256> RowMasks() {
   std::array<std::uint64_t, 256> masks{};
   for (int bits = 0; bits < 256; ++bits) {
     std::array<std::uint8_t, kWordPixels> bytes{};
     for (int col = 0; col < kCellSize; ++col) {
       if ((bits & (kLeftmostBit >> col)) != 0) bytes[static_cast<std::size_t>(col)] = 0xFF;
     }
-    masks[static_cast<std::size_t>(bits)] = std::bit_cast<std::uint64_t>(bytes);
+    masks[static_cast<std::size_t>(bits)] = LoadWord(bytes.data());
   }
   return masks;
 }
-constexpr std::array<std::uint64_t, 256> kRowMasks = RowMasks();
+const std::array<std::uint64_t, 256> kRowMasks = RowMasks();
 
 // One cell wholly on the screen, from rows as the cell shows them (bit 7 leftmost). Size 1 is
 // one masked 8-pixel store per row; larger sizes repeat each pixel size x size. A row that does
