@@ -1,16 +1,21 @@
 // In-process costs of the flight on the headless platform, each beside a memset and a memcpy of
-// one 640 x 480 frame measured in the same run, so the figures read as ratios to a frame copy.
+// one 640 x 480 frame measured in the same run, so the figures read as ratios to a frame copy;
+// and the cost of encoding a screenshot, against the same baseline.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "entry/convert.h"
 #include "main/globals.h"
 #include "main/loftan.h"
 #include "platform/graph.h"
+#include "platform/headless/png.h"
 #include "screen/screen.h"
 #include "util/extended.h"
 
@@ -18,6 +23,24 @@ namespace loftan {
 namespace {
 
 constexpr std::size_t kFrameBytes = static_cast<std::size_t>(graph::kWidth) * graph::kHeight;
+// Frames start on their own pages. Two heap blocks a frame apart sit at an odd distance from
+// each other modulo the page size, and glibc's copy then takes a path that on some CPUs runs an
+// order of magnitude slower than the copy a framebuffer really gets; page-aligned frames
+// measure the ordinary copy.
+constexpr std::size_t kPageBytes = 4096;
+constexpr std::size_t kFrameAllocation = (kFrameBytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+
+struct FreeFrame {
+  void operator()(std::uint8_t* frame) const { std::free(frame); }
+};
+using Frame = std::unique_ptr<std::uint8_t, FreeFrame>;
+
+Frame NewFrame(int fill) {
+  Frame frame(static_cast<std::uint8_t*>(std::aligned_alloc(kPageBytes, kFrameAllocation)));
+  if (!frame) std::abort();
+  std::memset(frame.get(), fill, kFrameAllocation);
+  return frame;
+}
 
 void OpenScreen() {
   graph::ResetForTest();
@@ -39,18 +62,18 @@ struct FrameBaseline {
 FrameBaseline MeasureFrameBaseline() {
   constexpr int kBatches = 7;
   constexpr int kPerBatch = 500;
-  std::vector<std::uint8_t> source(kFrameBytes, 7);
-  std::vector<std::uint8_t> frame(kFrameBytes);
+  const Frame source = NewFrame(7);
+  const Frame frame = NewFrame(0);
   FrameBaseline best{1e9, 1e9};
   for (int batch = 0; batch < kBatches; ++batch) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kPerBatch; ++i) {
-      std::memset(frame.data(), i & 15, frame.size());
+      std::memset(frame.get(), i & 15, kFrameBytes);
       benchmark::ClobberMemory();
     }
     auto middle = std::chrono::steady_clock::now();
     for (int i = 0; i < kPerBatch; ++i) {
-      std::memcpy(frame.data(), source.data(), frame.size());
+      std::memcpy(frame.get(), source.get(), kFrameBytes);
       benchmark::ClobberMemory();
     }
     auto end = std::chrono::steady_clock::now();
@@ -62,34 +85,43 @@ FrameBaseline MeasureFrameBaseline() {
   return best;
 }
 
-// Reports the loop's wall time per iteration as a multiple of a frame memset and memcpy.
+// Reports the loop's wall time per iteration as a multiple of a frame memset and memcpy, the
+// baseline measured right after the loop (the machine may be busier at one moment than at
+// another: with repetitions, the "min" rows compare the best of each).
 void ReportRatios(benchmark::State& state, std::chrono::steady_clock::time_point loop_start) {
-  static const FrameBaseline baseline = MeasureFrameBaseline();
-  const double per_iteration =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - loop_start).count() /
-      static_cast<double>(state.iterations());
+  const auto loop_end = std::chrono::steady_clock::now();
+  const FrameBaseline baseline = MeasureFrameBaseline();
+  const double per_iteration = std::chrono::duration<double>(loop_end - loop_start).count() /
+                               static_cast<double>(state.iterations());
   state.counters["x_memset"] = per_iteration / baseline.memset_s;
   state.counters["x_memcpy"] = per_iteration / baseline.memcpy_s;
 }
 
+double Smallest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+// Every benchmark also reports its best repetition (with --benchmark_repetitions=N).
+#define LOFTAN_BENCHMARK(function) BENCHMARK(function)->ComputeStatistics("min", Smallest)
+
 void BM_FrameMemset(benchmark::State& state) {
-  std::vector<std::uint8_t> frame(kFrameBytes);
+  const Frame frame = NewFrame(0);
   for (auto _ : state) {
-    std::memset(frame.data(), static_cast<int>(state.iterations() & 15), frame.size());
+    std::memset(frame.get(), static_cast<int>(state.iterations() & 15), kFrameBytes);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FrameMemset);
+LOFTAN_BENCHMARK(BM_FrameMemset);
 
 void BM_FrameMemcpy(benchmark::State& state) {
-  std::vector<std::uint8_t> source(kFrameBytes, 7);
-  std::vector<std::uint8_t> frame(kFrameBytes);
+  const Frame source = NewFrame(7);
+  const Frame frame = NewFrame(0);
   for (auto _ : state) {
-    std::memcpy(frame.data(), source.data(), frame.size());
+    std::memcpy(frame.get(), source.get(), kFrameBytes);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FrameMemcpy);
+LOFTAN_BENCHMARK(BM_FrameMemcpy);
 
 // One step's drawing: the circle and the redraw of the chart with its status line.
 void BM_FlightStepDrawing(benchmark::State& state) {
@@ -106,7 +138,7 @@ void BM_FlightStepDrawing(benchmark::State& state) {
   }
   ReportRatios(state, loop_start);
 }
-BENCHMARK(BM_FlightStepDrawing);
+LOFTAN_BENCHMARK(BM_FlightStepDrawing);
 
 // The whole 210-step flight at 1000 m/s and 45 degrees; the pauses pass on the virtual clock.
 void BM_WholeFlight(benchmark::State& state) {
@@ -122,7 +154,30 @@ void BM_WholeFlight(benchmark::State& state) {
   }
   ReportRatios(state, loop_start);
 }
-BENCHMARK(BM_WholeFlight);
+LOFTAN_BENCHMARK(BM_WholeFlight);
+
+// Encoding the screen after that flight as a PNG in memory, as loftan-headless does per picture.
+void BM_ScreenshotPng(benchmark::State& state) {
+  OpenScreen();
+  v = 1000;
+  chrs = "45";
+  StoreReal48(45, &angle);
+  x = y = vox = voy = 0;
+  Flight();
+  std::vector<std::uint8_t> png;
+  std::string error;
+  const auto loop_start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (!headless::EncodeScreenPng(graph::Pixels(), &png, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["bytes"] = static_cast<double>(png.size());
+  ReportRatios(state, loop_start);
+}
+LOFTAN_BENCHMARK(BM_ScreenshotPng);
 
 }  // namespace
 }  // namespace loftan

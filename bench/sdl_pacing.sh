@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Pacing of the real window under Xvfb: a flight at 1000 m/s and 45 degrees, sound off, keys
 # typed ahead. Reports the flight's wall time against the ideal (steps x 25 ms) as a ratio, and
-# the program's CPU time during the flight and while a prompt blinks, as shares of one core.
-# Frame times come from bench/present_clock.c, preloaded into loftan.
+# the program's CPU time during the flight and while a prompt blinks, as shares of one core,
+# and the time from its start to its first picture on the screen. Frame times come from
+# bench/present_clock.c, preloaded into loftan.
 #
 #   bench/sdl_pacing.sh [BUILD_DIR]      (default: build; needs loftan and loftan-headless)
 #
 # LOFTAN_BENCH_SCREEN (default 640x480, the picture 1:1; e.g. 1920x1080 to include scaling),
-# LOFTAN_BENCH_BLINK_SECONDS (default 10), LOFTAN_BENCH_KEEP=FILE keeps the frame log.
+# LOFTAN_BENCH_BLINK_SECONDS (default 10), LOFTAN_BENCH_KEEP=FILE keeps the frame log,
+# LOFTAN_BENCH_WM (default none; e.g. openbox: a window manager on the display first),
+# LOFTAN_BENCH_SOUND (default N: the loftan.ini sound setting).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,9 +19,11 @@ loftan=$build/loftan
 headless=$build/loftan-headless
 blink_seconds=${LOFTAN_BENCH_BLINK_SECONDS:-10}
 screen=${LOFTAN_BENCH_SCREEN:-640x480}
+wm=${LOFTAN_BENCH_WM:-}
+sound=${LOFTAN_BENCH_SOUND:-N}
 step_ms=25  # the flight's pause per step; the cursor blinks at 123 ms
 
-for tool in Xvfb xdotool cc; do
+for tool in Xvfb xdotool cc $wm ${wm:+xprop}; do
   command -v "$tool" >/dev/null || { echo "sdl_pacing: $tool is not installed" >&2; exit 2; }
 done
 for exe in "$loftan" "$headless"; do
@@ -27,9 +32,11 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 loftan_pid=
 cleanup() {
   [ -n "$loftan_pid" ] && kill "$loftan_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -40,7 +47,8 @@ if [ -n "${LOFTAN_BENCH_KEEP:-}" ]; then
 fi
 
 cc -O2 -shared -fPIC -o "$work/present_clock.so" "$here/present_clock.c"
-printf 'CURSOR = H\r\nSOUND = N\r\n' >"$work/loftan.ini"
+cc -O2 -o "$work/stamp_exec" "$here/stamp_exec.c"
+printf 'CURSOR = H\r\nSOUND = %s\r\n' "$sound" >"$work/loftan.ini"
 
 # The number of steps, from the headless runner's trace of the same keys.
 steps=$(cd "$work" && "$headless" --type '1000\r45\r' --trace - | grep -c " delay $step_ms\$")
@@ -51,8 +59,19 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
 
+if [ -n "$wm" ]; then
+  "$wm" >/dev/null 2>&1 &
+  wm_pid=$!
+  # Running once it has announced itself on the root window.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  sleep 0.5  # and done with its own start-up
+fi
+
 (cd "$work" && LD_PRELOAD="$work/present_clock.so" LOFTAN_PRESENT_LOG="$work/presents" \
-  exec "$loftan") &
+  exec "$work/stamp_exec" "$loftan") &
 loftan_pid=$!
 window=
 for _ in $(seq 300); do
@@ -84,6 +103,8 @@ loftan_pid=
 # time. The next prompt's box comes right after the last pause, followed by its cursor's
 # one-row frames, blinking every 123 ms. From the on-time frame to the box is the flight but
 # its first few steps. Rows are counted in picture rows (480 high), from the window rows sent.
+first_picture=$(cat "$work/presents.first" 2>/dev/null || echo "none")
+echo "screen $screen, window manager ${wm:-none}, sound $sound: first picture ${first_picture} ms after start (goal <= 60 ms with a window manager)"
 awk -v screen="$screen" -v steps="$steps" -v step_ms="$step_ms" -v blink_from="$blink_from" \
     -v blink_to="$blink_to" '
   BEGIN { split(screen, size, "x"); shown_h = size[2]; if (size[1] * 3 < size[2] * 4) shown_h = size[1] * 3 / 4 }
@@ -115,7 +136,7 @@ awk -v screen="$screen" -v steps="$steps" -v step_ms="$step_ms" -v blink_from="$
            screen, steps, frames, timed, period_ms
     printf "flight wall time: %.4f s against the ideal %.4f s: ratio %.4f (goal <= 1.01)\n",
            flight_s, ideal_s, flight_s / ideal_s
-    printf "CPU during the flight: %.2f %% of one core (goal < 5 %%)\n", 100 * flight_cpu
-    printf "CPU while a prompt blinks: %.2f %% of one core over %.1f s (goal < 1 %%)\n",
+    printf "CPU during the flight: %.2f %% of one core (goal < 2 %%)\n", 100 * flight_cpu
+    printf "CPU while a prompt blinks: %.2f %% of one core over %.1f s (goal < 0.15 %%)\n",
            100 * blink_cpu, (wall[b2] - wall[b1]) / 1e9
   }' "$work/presents"

@@ -467,17 +467,54 @@ TEST_F(GraphTest, ThickCircleRingsShareNoPixel) {
   }
 }
 
-TEST_F(GraphTest, BigCirclesPartlyOnScreen) {
-  // The top of a circle of radius 32527 centred at the lowest 16-bit y: a flat arc from y 240.
-  Circle(320, 32767, 32767 - 240);
+TEST_F(GraphTest, BigCirclesCentredOnTheScreenShowTheirOnScreenArcs) {
+  // Radius 400 around the middle of the bottom row: only the top of the arc, from y 79, and
+  // its flanks down to where they leave the screen at the sides.
+  Circle(320, 479, 400);
   const std::vector<Point> lit = Lit();
   ASSERT_FALSE(lit.empty());
-  EXPECT_EQ(lit.front().y, 240);
-  EXPECT_NE(Pixel(320, 240), 0);
+  EXPECT_EQ(lit.front().y, 79);
+  EXPECT_NE(Pixel(320, 79), 0);
+  EXPECT_NE(Pixel(0, 479 - 240), 0) << "the left flank meets the left edge";  // 320, 240, 400
   for (const Point& p : lit) {
     if (640 - p.x < kW) {
-      ASSERT_NE(Pixel(640 - p.x, p.y), 0) << p.x << ", " << p.y;
+      ASSERT_NE(Pixel(640 - p.x, p.y), 0) << p.x << ", " << p.y;  // the mirror in x = 320
     }
+  }
+}
+
+// Only the centre decides whether a circle is drawn: one centred a pixel off the screen draws
+// nothing even where its outline crosses the screen; one centred on the edge draws its half.
+TEST_F(GraphTest, CirclesAreClippedByTheirCentre) {
+  struct Case {
+    const char* what;
+    int x, y, r;
+    bool thick;
+    bool draws;
+  };
+  const Case cases[] = {
+      {"left of the left edge", -1, 240, 30, false, false},
+      {"on the left edge", 0, 240, 30, false, true},
+      {"right of the right edge", 640, 240, 30, false, false},
+      {"on the right edge", 639, 240, 30, false, true},
+      {"above the top edge", 320, -1, 30, false, false},
+      {"on the top edge", 320, 0, 30, false, true},
+      {"below the bottom edge", 320, 480, 30, false, false},
+      {"on the bottom edge", 320, 479, 30, false, true},
+      {"thick, above the top edge", 320, -1, 30, true, false},
+      {"thick, on the top left corner", 0, 0, 30, true, true},
+      {"the 300 m/s, 86 degree flight's circle above the top", 70, -2, 15, false, false},
+      {"the 500 m/s, 30 degree flight's circle past the right edge", 643, 120, 15, false, false},
+      {"huge, centred far off, around the whole screen", 320, -30000, 30240, false, false},
+      {"16-bit x 65536 + 100 is on the screen", 65536 + 100, 100, 10, false, true},
+      {"16-bit x 32768 is -32768, off the screen", 32768, 100, 33000, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    SetLineStyle(kSolidLn, 0, c.thick ? kThickWidth : kNormWidth);
+    Circle(c.x, c.y, c.r);
+    EXPECT_EQ(!Lit().empty(), c.draws);
   }
 }
 
@@ -531,7 +568,7 @@ TEST_F(GraphTest, ClippingAtEveryEdge) {
       {"bar, bottom", &bar, 0, 360},
       {"circle, left", &circle, -100, 0},
       {"circle, right", &circle, 539, 0},
-      {"circle, top", &circle, 0, -120},
+      {"circle, top (centre on the top row)", &circle, 0, -100},
       {"circle, bottom", &circle, 0, 370},
       {"circle, top-left corner", &circle, -100, -100},
       {"circle, bottom-right corner", &circle, 539, 379},

@@ -32,9 +32,9 @@ constexpr int kBreakStatus = 255;
 constexpr const char* kTimeLimit = "60";
 // The temporary files of the runner start with this.
 constexpr std::string_view kTemporaryPrefix = ".loftan-headless-";
-// A limit on the size of any file written, in the shell's blocks of 512 bytes: 8 KiB, less
-// than a screen's PNG or a minute of trace, more than a short run's trace.
-constexpr const char* kSmallFileLimit = "ulimit -f 16; ";
+// A limit on the size of any file written, in the shell's blocks of 512 bytes: 2 KiB, less
+// than a screen's PNG (4 KiB and more at 4 bits a pixel) or a minute of trace.
+constexpr const char* kSmallFileLimit = "ulimit -f 4; ";
 
 // "TIME EVENT" and maybe fields: the shape of every trace line, which console text is not.
 bool IsTraceLine(std::string_view line) {

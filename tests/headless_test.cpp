@@ -371,11 +371,17 @@ TEST(HeadlessTrace, StringsQuoteEscapesAndUnprintableBytes) {
 // ---------------------------------------------------------------------------------------------
 // PNG encoding.
 
-TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
-  // Every palette index along the top row, the rest a pattern of all sixteen.
+TEST(HeadlessPng, EncodesSixteenColoursAtFourBitsAndDecodesToTheSameIndices) {
+  // Every palette index along the top row, the rest a pattern of all sixteen; two pixels with
+  // bits above the low four, which select no other colour.
   std::vector<std::uint8_t> pixels(std::size_t{graph::kWidth} * graph::kHeight);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 16);
   for (int x = 0; x < 16; ++x) pixels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x);
+  std::vector<std::uint8_t> expected = pixels;
+  pixels[100] = 0x1F;
+  expected[100] = 0x0F;
+  pixels[101] = 0xF3;
+  expected[101] = 0x03;
 
   std::vector<std::uint8_t> png;
   std::string error;
@@ -388,25 +394,35 @@ TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
-  // The header: width and height, then bit depth and colour type.
-  ASSERT_GT(png.size(), 26u);
+  // The header: 640 x 480, 4 bits a pixel, a palette image (colour type 3); then a palette of
+  // the 16 colours.
+  constexpr std::size_t kSignatureSize = 8;
+  constexpr std::size_t kBitDepthAt = 24;
+  constexpr std::size_t kColourTypeAt = 25;
+  ASSERT_GT(png.size(), kColourTypeAt);
   const auto big_endian = [&](std::size_t at) {
     return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
            std::uint32_t{png[at + 2]} << 8 | png[at + 3];
   };
   EXPECT_EQ(big_endian(16), 640u);
   EXPECT_EQ(big_endian(20), 480u);
-#ifdef _WIN32
-  constexpr int kBitDepth = 4, kColourType = 3;  // 16-colour indexed
-#else
-  constexpr int kBitDepth = 8, kColourType = 2;  // 8-bit RGB
-#endif
-  EXPECT_EQ(png[24], kBitDepth);
-  EXPECT_EQ(png[25], kColourType);
+  EXPECT_EQ(png[kBitDepthAt], 4);
+  EXPECT_EQ(png[kColourTypeAt], 3);
+  // Chunks are length, type, data and CRC.
+  std::uint32_t palette_size = 0;
+  for (std::size_t at = kSignatureSize; at + 8 <= png.size(); at += 12 + big_endian(at)) {
+    if (std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                    png.begin() + static_cast<std::ptrdiff_t>(at + 8)) == "PLTE") {
+      palette_size = big_endian(at);
+      break;
+    }
+  }
+  EXPECT_EQ(palette_size, 16u * 3);
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;
-  ASSERT_TRUE(test::ReadPngRgb(path, &width, &height, &rgb, &error)) << error;
+  ASSERT_TRUE(test::ReadPngRgb(path, &width, &height, &rgb, &error))
+      << error;  // through the palette
   ASSERT_EQ(rgb.size(), std::size_t{640} * 480 * 3);
 
   // The default 16-colour palette.
@@ -421,7 +437,7 @@ TEST(HeadlessPng, EncodesRgbThroughThePaletteAndDecodesToTheSameIndices) {
 
   test::Picture picture;
   ASSERT_TRUE(test::ReadPng(path, &picture, &error)) << error;
-  EXPECT_TRUE(picture.index == pixels);
+  EXPECT_TRUE(picture.index == expected);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 // line entry, the flight and the ways the program ends, checked on traces and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "guard.h"
+#include "image.h"
 #include "run_headless.h"
 
 namespace loftan::test {
@@ -334,6 +337,62 @@ TEST(Flight, EachStepIsCirclePauseChartInWhiteAndTheTrailStaysUntilTheNextAngle)
   // The second shot's velocity is typed, but its angle is not: no clearing after the flight.
   EXPECT_EQ(Count(events, "bar 10 16 629 463 0"), 2);
   EXPECT_EQ(Count(events, "sound 500") + Count(events, "sound 200"), 0);  // sound off
+}
+
+}  // namespace
+}  // namespace loftan::test
+
+namespace loftan::test {
+namespace {
+
+struct Centre {
+  int x, y;
+};
+
+bool OnScreen(const Centre& c) { return c.x >= 0 && c.x < 640 && c.y >= 0 && c.y < 480; }
+
+// Flights that rise above the top edge or run past the right edge: the trace holds every circle
+// the flight passed on, but the picture shows only those centred on the screen; no arc of an
+// off-screen circle is left on the frame.
+TEST(Flight, CirclesCentredOffTheScreenLeaveNoArcs) {
+  constexpr int kRadius = 15;
+  constexpr int kBallColour = 14;
+  constexpr double kOutlineSlack = 0.75;  // the kernel's outline lies this close to the circle
+  const char* const shots[] = {"300\\r86\\r", "500\\r30\\r", "1000\\r45\\r", "1000\\r80\\r"};
+  for (const char* shot : shots) {
+    SCOPED_TRACE(shot);
+    RunOptions options;
+    options.type = shot;
+    options.ini = kIniCursorVSoundN;
+    const RunResult run = RunHeadless(options);
+    ASSERT_EQ(run.status, kIdleStatus) << run.console;
+    std::vector<Centre> on, off;
+    for (const auto& e : WithoutTimes(Filter(run.trace, {"circle"}))) {
+      const auto f = Fields("0 " + e);
+      const Centre c{std::stoi(At(f, 0)), std::stoi(At(f, 1))};
+      (OnScreen(c) ? on : off).push_back(c);
+    }
+    // Only meaningful if some circle centred off the screen reaches into it.
+    const bool reaches_in = std::any_of(off.begin(), off.end(), [&](const Centre& c) {
+      return c.x + kRadius >= 0 && c.x - kRadius < 640 && c.y + kRadius >= 0 && c.y - kRadius < 480;
+    });
+    ASSERT_TRUE(reaches_in);
+    Picture shot_picture;
+    std::string error;
+    ASSERT_TRUE(ReadPng(run.screenshot_path, &shot_picture, &error)) << error;
+    int stray = 0;
+    for (int y = 0; y < shot_picture.height; ++y) {
+      for (int x = 0; x < shot_picture.width; ++x) {
+        if (shot_picture.at(x, y) != kBallColour) continue;
+        const bool on_a_drawn_circle = std::any_of(on.begin(), on.end(), [&](const Centre& c) {
+          return std::abs(std::hypot(x - c.x, y - c.y) - kRadius) < kOutlineSlack;
+        });
+        if (!on_a_drawn_circle && stray++ == 0)
+          ADD_FAILURE() << "stray ball pixel at " << x << ", " << y;
+      }
+    }
+    EXPECT_EQ(stray, 0);
+  }
 }
 
 }  // namespace

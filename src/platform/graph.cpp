@@ -1,9 +1,11 @@
 // The graphics kernel: BGI-style drawing state and primitives over an 8-bit indexed 640 x 480
-// framebuffer. Every pixel write goes through FillSpan, the one place that clips to the screen,
-// and every coordinate is first narrowed to 16 bits, so no input can write outside the buffer.
+// framebuffer. Every coordinate is first narrowed to 16 bits, and each figure is either clipped
+// pixel by pixel or drawn unchecked only once its bounds are known to lie on the screen, so no
+// input can write outside the buffer. Only pixels that change are written and marked changed.
 #include "platform/graph.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -72,44 +74,150 @@ void RequireOpen() {
 
 void Touch() { ++generation; }
 
-// Pixels x_first..x_last of row y, clipped to the screen.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr int kWordPixels = 8;
+constexpr int kPrefetchRows = 16;  // found best by bench/ on the vertical axis: 8 to 32 all help
+
+std::uint64_t LoadWord(const std::uint8_t* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+void StoreWord(std::uint8_t* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
+
+std::uint8_t* Row(int y) { return pixels + static_cast<std::size_t>(y) * graph::kWidth; }
+
+// A hint to start fetching memory about to be read; every compiler used here has the builtin.
+void Prefetch(const std::uint8_t* at) { __builtin_prefetch(at); }
+
+// One pixel on the screen. Only a pixel that changes is written and marked, so a picture drawn
+// again over itself (the chart at every flight step) leaves nothing for a backend to present.
+inline void SetPixel(int x, int y, std::uint8_t colour) {
+  std::uint8_t& pixel = Row(y)[x];
+  if (pixel == colour) return;
+  pixel = colour;
+  changes.MarkSpan(y, x, x);
+}
+
+// The first pixel of row[from..to] that is not colour (to + 1 when there is none), and the
+// last one (from - 1 when there is none); eight pixels at a time over long runs.
+int FirstOther(const std::uint8_t* row, int from, int to, std::uint8_t colour) {
+  const std::uint64_t fill = kEveryByte * colour;
+  while (from + kWordPixels - 1 <= to && LoadWord(row + from) == fill) from += kWordPixels;
+  while (from <= to && row[from] == colour) ++from;
+  return from;
+}
+
+int LastOther(const std::uint8_t* row, int from, int to, std::uint8_t colour) {
+  const std::uint64_t fill = kEveryByte * colour;
+  while (to - (kWordPixels - 1) >= from && LoadWord(row + to - (kWordPixels - 1)) == fill) {
+    to -= kWordPixels;
+  }
+  while (to >= from && row[to] == colour) --to;
+  return to;
+}
+
+// Pixels x_first..x_last of row y, clipped to the screen; only the part between the first and
+// the last pixel that changes is written and marked.
 void FillSpan(int y, int x_first, int x_last, int colour) {
   if (y < 0 || y > kMaxY) return;
   if (x_first < 0) x_first = 0;
   if (x_last > kMaxX) x_last = kMaxX;
   if (x_first > x_last) return;
+  const auto c = static_cast<std::uint8_t>(colour);
+  std::uint8_t* row = Row(y);
+  x_first = FirstOther(row, x_first, x_last, c);
+  if (x_first > x_last) return;
+  x_last = LastOther(row, x_first, x_last, c);
+  std::memset(row + x_first, c, static_cast<std::size_t>(x_last - x_first + 1));
   changes.MarkSpan(y, x_first, x_last);
-  std::memset(pixels + y * graph::kWidth + x_first, colour,
-              static_cast<std::size_t>(x_last - x_first + 1));
 }
 
-void Plot(int x, int y, int colour) { FillSpan(y, x, x, colour); }
+// One pixel, clipped to the screen.
+void Plot(int x, int y, int colour) {
+  if (x < 0 || x > kMaxX || y < 0 || y > kMaxY) return;
+  SetPixel(x, y, static_cast<std::uint8_t>(colour));
+}
 
 int Abs(int value) { return value < 0 ? -value : value; }
+int Min(int a, int b) { return a < b ? a : b; }
+int Max(int a, int b) { return a < b ? b : a; }
 
-// A solid line in the current colour and thickness. A thick line widens each point across its
-// major direction (rows y-1..y+1 when it runs mostly horizontally, columns x-1..x+1 otherwise),
-// so no pixel is set twice. Endpoints are ordered first, so a line and its reverse are the same.
-void DrawLine(int x1, int y1, int x2, int y2) {
-  const int colour = state.colour;
-  const int half = state.thickness == kThickWidth ? 1 : 0;
+// Pixel writers for the general algorithms: clipped pixel by pixel, or unchecked where the
+// figure's bounds lie on the screen (the usual case, and far cheaper).
+struct ClippedPixels {
+  static void Set(int x, int y, std::uint8_t colour) { Plot(x, y, colour); }
+};
+struct OnScreenPixels {
+  static void Set(int x, int y, std::uint8_t colour) { SetPixel(x, y, colour); }
+};
+
+bool OnScreen(int left, int top, int right, int bottom) {
+  return left >= 0 && right <= kMaxX && top >= 0 && bottom <= kMaxY;
+}
+
+// Columns x_first..x_last of rows y_first..y_last, clipped once, then one strided pass; the
+// rows that changed are marked once at the end.
+void FillColumns(int x_first, int x_last, int y_first, int y_last, std::uint8_t colour) {
+  x_first = Max(x_first, 0);
+  x_last = Min(x_last, kMaxX);
+  y_first = Max(y_first, 0);
+  y_last = Min(y_last, kMaxY);
+  if (x_first > x_last) return;
+  int changed_first = kMaxY + 1;
+  int changed_last = -1;
+  std::uint8_t* at = Row(y_first);
+  if (x_first == x_last) {
+    at += x_first;
+    int y = y_first;
+    // Four rows a turn with independent loads; a changed row is rare (the axis drawn again).
+    for (; y + 3 <= y_last; y += 4, at += 4 * graph::kWidth) {
+      if (y + kPrefetchRows + 3 <= y_last) {
+        for (int k = 0; k < 4; ++k) Prefetch(at + (kPrefetchRows + k) * graph::kWidth);
+      }
+      const bool same = (at[0] == colour) & (at[graph::kWidth] == colour) &
+                        (at[2 * graph::kWidth] == colour) & (at[3 * graph::kWidth] == colour);
+      if (same) continue;
+      for (int k = 0; k < 4; ++k) {
+        if (at[k * graph::kWidth] == colour) continue;
+        at[k * graph::kWidth] = colour;
+        changed_first = Min(changed_first, y + k);
+        changed_last = y + k;
+      }
+    }
+    for (; y <= y_last; ++y, at += graph::kWidth) {
+      if (*at == colour) continue;
+      *at = colour;
+      changed_first = Min(changed_first, y);
+      changed_last = y;
+    }
+    if (changed_last >= 0) changes.Mark({x_first, changed_first, x_first + 1, changed_last + 1});
+    return;
+  }
+  for (int y = y_first; y <= y_last; ++y, at += graph::kWidth) {
+    // Rows 640 bytes apart share few cache sets, so each one is fetched from the next level:
+    // asking for them ahead keeps several fetches going at once.
+    if (y + kPrefetchRows <= y_last) Prefetch(at + kPrefetchRows * graph::kWidth + x_first);
+    bool changed = false;
+    for (int x = x_first; x <= x_last; ++x) {
+      if (at[x] == colour) continue;
+      at[x] = colour;
+      changed = true;
+    }
+    if (!changed) continue;
+    changed_first = Min(changed_first, y);
+    changed_last = y;
+  }
+  if (changed_last >= 0) changes.Mark({x_first, changed_first, x_last + 1, changed_last + 1});
+}
+
+// Integer Bresenham along the major axis, at most 2^16 steps; each point widened by half
+// across the major direction.
+template <typename Pixels>
+void Bresenham(int x1, int y1, int x2, int y2, int half, std::uint8_t colour) {
   const int dx = Abs(x2 - x1);
   const int dy = Abs(y2 - y1);
-
-  if (dy == 0) {
-    const int lo = x1 < x2 ? x1 : x2;
-    const int hi = x1 < x2 ? x2 : x1;
-    for (int y = y1 - half; y <= y1 + half; ++y) FillSpan(y, lo, hi, colour);
-    return;
-  }
-  if (dx == 0) {
-    const int lo = y1 < y2 ? y1 : y2;
-    const int hi = y1 < y2 ? y2 : y1;
-    for (int y = lo; y <= hi; ++y) FillSpan(y, x1 - half, x1 + half, colour);
-    return;
-  }
-
-  // Integer Bresenham along the major axis, at most 2^16 steps.
   if (dx >= dy) {
     if (x1 > x2) {
       std::swap(x1, x2);
@@ -118,7 +226,7 @@ void DrawLine(int x1, int y1, int x2, int y2) {
     const int step_y = y2 > y1 ? 1 : -1;
     int error = 2 * dy - dx;
     for (int x = x1, y = y1; x <= x2; ++x) {
-      for (int row = y - half; row <= y + half; ++row) Plot(x, row, colour);
+      for (int row = y - half; row <= y + half; ++row) Pixels::Set(x, row, colour);
       if (error > 0) {
         y += step_y;
         error -= 2 * dx;
@@ -133,7 +241,7 @@ void DrawLine(int x1, int y1, int x2, int y2) {
     const int step_x = x2 > x1 ? 1 : -1;
     int error = 2 * dx - dy;
     for (int y = y1, x = x1; y <= y2; ++y) {
-      FillSpan(y, x - half, x + half, colour);
+      for (int column = x - half; column <= x + half; ++column) Pixels::Set(column, y, colour);
       if (error > 0) {
         x += step_x;
         error -= 2 * dy;
@@ -143,14 +251,41 @@ void DrawLine(int x1, int y1, int x2, int y2) {
   }
 }
 
+// A solid line in the current colour and thickness. A thick line widens each point across its
+// major direction (rows y-1..y+1 when it runs mostly horizontally, columns x-1..x+1 otherwise),
+// so no pixel is set twice. Endpoints are ordered first, so a line and its reverse are the same.
+void DrawLine(int x1, int y1, int x2, int y2) {
+  const auto colour = static_cast<std::uint8_t>(state.colour);
+  const int half = state.thickness == kThickWidth ? 1 : 0;
+  const int dx = Abs(x2 - x1);
+  const int dy = Abs(y2 - y1);
+
+  if (dy == 0) {
+    for (int y = y1 - half; y <= y1 + half; ++y) FillSpan(y, Min(x1, x2), Max(x1, x2), colour);
+    return;
+  }
+  if (dx == 0) {
+    FillColumns(x1 - half, x1 + half, Min(y1, y2), Max(y1, y2), colour);
+    return;
+  }
+  const int across_x = dx >= dy ? 0 : half;
+  const int across_y = dx >= dy ? half : 0;
+  if (OnScreen(Min(x1, x2) - across_x, Min(y1, y2) - across_y, Max(x1, x2) + across_x,
+               Max(y1, y2) + across_y)) {
+    Bresenham<OnScreenPixels>(x1, y1, x2, y2, half, colour);
+  } else {
+    Bresenham<ClippedPixels>(x1, y1, x2, y2, half, colour);
+  }
+}
+
 // One circle outline of radius r, 1 pixel wide, by the integer midpoint algorithm over the
 // octant from the top (0, r) to the diagonal, mirrored 8 ways. Points on the axes and on the
 // diagonal are shared by two octants and set once. When the octant reaches the diagonal
 // without a step in y, the diagonal pixel would make an L-shaped corner with its two
 // neighbours (which already touch diagonally), so it is left out: the outline stays 1 pixel
 // wide everywhere.
-void DrawCircleOutline(int cx, int cy, int r, int colour) {
-  if (cx + r < 0 || cx - r > kMaxX || cy + r < 0 || cy - r > kMaxY) return;
+template <typename Pixels>
+void MidpointCircle(int cx, int cy, int r, std::uint8_t colour) {
   // The decision term stays within a few r, far inside int for radii up to 2^16.
   int decision = 1 - r;
   int x = 0;
@@ -158,27 +293,27 @@ void DrawCircleOutline(int cx, int cy, int r, int colour) {
   bool stepped_in_y = true;
   while (x <= y) {
     if (x == 0) {
-      Plot(cx, cy - y, colour);
+      Pixels::Set(cx, cy - y, colour);
       if (y != 0) {
-        Plot(cx, cy + y, colour);
-        Plot(cx - y, cy, colour);
-        Plot(cx + y, cy, colour);
+        Pixels::Set(cx, cy + y, colour);
+        Pixels::Set(cx - y, cy, colour);
+        Pixels::Set(cx + y, cy, colour);
       }
     } else if (x == y) {
       if (!stepped_in_y) break;
-      Plot(cx - x, cy - y, colour);
-      Plot(cx + x, cy - y, colour);
-      Plot(cx - x, cy + y, colour);
-      Plot(cx + x, cy + y, colour);
+      Pixels::Set(cx - x, cy - y, colour);
+      Pixels::Set(cx + x, cy - y, colour);
+      Pixels::Set(cx - x, cy + y, colour);
+      Pixels::Set(cx + x, cy + y, colour);
     } else {
-      Plot(cx - x, cy - y, colour);
-      Plot(cx + x, cy - y, colour);
-      Plot(cx - x, cy + y, colour);
-      Plot(cx + x, cy + y, colour);
-      Plot(cx - y, cy - x, colour);
-      Plot(cx + y, cy - x, colour);
-      Plot(cx - y, cy + x, colour);
-      Plot(cx + y, cy + x, colour);
+      Pixels::Set(cx - x, cy - y, colour);
+      Pixels::Set(cx + x, cy - y, colour);
+      Pixels::Set(cx - x, cy + y, colour);
+      Pixels::Set(cx + x, cy + y, colour);
+      Pixels::Set(cx - y, cy - x, colour);
+      Pixels::Set(cx + y, cy - x, colour);
+      Pixels::Set(cx - y, cy + x, colour);
+      Pixels::Set(cx + y, cy + x, colour);
     }
     if (decision < 0) {
       decision += 2 * x + 3;
@@ -192,13 +327,100 @@ void DrawCircleOutline(int cx, int cy, int r, int colour) {
   }
 }
 
-// One cell of text: the glyph scaled size x size, upright or turned a quarter counter-clockwise
-// (its top to the left, read from bottom to top). Only glyph pixels are set.
+void DrawCircleOutline(int cx, int cy, int r, int colour) {
+  if (cx + r < 0 || cx - r > kMaxX || cy + r < 0 || cy - r > kMaxY) return;
+  const auto c = static_cast<std::uint8_t>(colour);
+  if (OnScreen(cx - r, cy - r, cx + r, cy + r)) {
+    MidpointCircle<OnScreenPixels>(cx, cy, r, c);
+  } else {
+    MidpointCircle<ClippedPixels>(cx, cy, r, c);
+  }
+}
+
+// The font turned a quarter counter-clockwise (its top to the left, read from bottom to top),
+// as rows of the cell on the screen, so vertical text is drawn row by row like horizontal text.
 //
 //   upright        turned
 //   row 0 ####     col 7 ->  #...
 //   row 7 #..#     col 0 ->  ####   (source row r lands in column r)
-void DrawGlyph(int left, int top, std::uint8_t code, int size, bool turned, int colour) {
+std::array<graph::Glyph, 256> TurnFont() {
+  std::array<graph::Glyph, 256> turned{};
+  for (std::size_t code = 0; code < turned.size(); ++code) {
+    for (int row = 0; row < kCellSize; ++row) {
+      std::uint8_t bits = 0;
+      for (int col = 0; col < kCellSize; ++col) {
+        const std::uint8_t source_bit = kLeftmostBit >> (kCellSize - 1 - row);
+        if ((graph::kFont8x8[code][static_cast<std::size_t>(col)] & source_bit) != 0) {
+          bits |= static_cast<std::uint8_t>(kLeftmostBit >> col);
+        }
+      }
+      turned[code][static_cast<std::size_t>(row)] = bits;
+    }
+  }
+  return turned;
+}
+const std::array<graph::Glyph, 256> kTurnedFont = TurnFont();
+
+// For each glyph row byte, the 8 pixels it covers as a byte mask in memory order (0xFF where
+// the row has ink), so a row of a glyph is one masked store. Built through memory, so it holds
+// on either byte order.
+std::array<std::uint64_t, 256> RowMasks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, kWordPixels> bytes{};
+    for (int col = 0; col < kCellSize; ++col) {
+      if ((bits & (kLeftmostBit >> col)) != 0) bytes[static_cast<std::size_t>(col)] = 0xFF;
+    }
+    masks[static_cast<std::size_t>(bits)] = LoadWord(bytes.data());
+  }
+  return masks;
+}
+const std::array<std::uint64_t, 256> kRowMasks = RowMasks();
+
+// One cell wholly on the screen, from rows as the cell shows them (bit 7 leftmost). Size 1 is
+// one masked 8-pixel store per row; larger sizes repeat each pixel size x size. A row that does
+// not change is not stored, so text drawn again over itself leaves its cache lines clean.
+void DrawCellOnScreen(int left, int top, const graph::Glyph& rows, int size, std::uint8_t colour) {
+  if (size == 1) {
+    const std::uint64_t fill = kEveryByte * colour;
+    std::uint8_t* at = Row(top) + left;
+    std::uint64_t differs = 0;
+    const std::uint8_t* look = at;
+    for (int row = 0; row < kCellSize; ++row, look += graph::kWidth) {
+      differs |= (LoadWord(look) ^ fill) & kRowMasks[rows[static_cast<std::size_t>(row)]];
+    }
+    if (differs == 0) return;  // drawn again over itself, as the chart's labels are
+    unsigned changed_rows = 0;
+    for (int row = 0; row < kCellSize; ++row, at += graph::kWidth) {
+      const std::uint64_t mask = kRowMasks[rows[static_cast<std::size_t>(row)]];
+      const std::uint64_t before = LoadWord(at);
+      const std::uint64_t after = before ^ ((before ^ fill) & mask);
+      if (after == before) continue;
+      StoreWord(at, after);
+      changed_rows |= 1U << row;
+    }
+    if (changed_rows != 0) {
+      changes.Mark({left, top + std::countr_zero(changed_rows), left + kCellSize,
+                    top + static_cast<int>(std::bit_width(changed_rows))});
+    }
+    return;
+  }
+  for (int row = 0; row < kCellSize; ++row) {
+    const std::uint8_t bits = rows[static_cast<std::size_t>(row)];
+    if (bits == 0) continue;
+    for (int j = 0; j < size; ++j) {
+      const int y = top + row * size + j;
+      for (int col = 0; col < kCellSize; ++col) {
+        if ((bits & (kLeftmostBit >> col)) == 0) continue;
+        for (int k = 0; k < size; ++k) SetPixel(left + col * size + k, y, colour);
+      }
+    }
+  }
+}
+
+// One cell of text that crosses the screen's edge: the glyph scaled size x size, upright or
+// turned, clipped pixel by pixel. Only glyph pixels are set.
+void DrawCellClipped(int left, int top, std::uint8_t code, int size, bool turned, int colour) {
   const graph::Glyph& glyph = graph::kFont8x8[code];
   for (int row = 0; row < kCellSize; ++row) {
     for (int col = 0; col < kCellSize; ++col) {
@@ -210,29 +432,93 @@ void DrawGlyph(int left, int top, std::uint8_t code, int size, bool turned, int 
   }
 }
 
+// A run of size-1 horizontal cells wholly on the screen, drawn row by row across the run: the
+// cells of one row lie side by side in memory, so a row of the run is a few cache lines.
+void DrawRowOfCells(int left, int top, std::string_view codes, std::uint8_t colour) {
+  const std::uint64_t fill = kEveryByte * colour;
+  for (int row = 0; row < kCellSize; ++row) {
+    std::uint8_t* at = Row(top + row) + left;
+    // First whether the row changes at all, without a branch a cell: text is mostly drawn
+    // again over itself.
+    std::uint64_t differs = 0;
+    const std::uint8_t* look = at;
+    for (std::size_t i = 0; i < codes.size(); ++i, look += kCellSize) {
+      const auto code = static_cast<std::uint8_t>(codes[i]);
+      const std::uint64_t mask = kRowMasks[graph::kFont8x8[code][static_cast<std::size_t>(row)]];
+      differs |= (LoadWord(look) ^ fill) & mask;
+    }
+    if (differs == 0) continue;
+    int changed_first = -1;
+    int changed_last = -1;
+    for (std::size_t i = 0; i < codes.size(); ++i, at += kCellSize) {
+      const auto code = static_cast<std::uint8_t>(codes[i]);
+      const std::uint64_t mask = kRowMasks[graph::kFont8x8[code][static_cast<std::size_t>(row)]];
+      const std::uint64_t before = LoadWord(at);
+      const std::uint64_t after = before ^ ((before ^ fill) & mask);
+      if (after == before) continue;
+      StoreWord(at, after);
+      if (changed_first < 0) changed_first = static_cast<int>(i);
+      changed_last = static_cast<int>(i);
+    }
+    if (changed_first >= 0) {
+      changes.MarkSpan(top + row, left + changed_first * kCellSize,
+                       left + (changed_last + 1) * kCellSize - 1);
+    }
+  }
+}
+
 // Text with (x, y) the top left of its block. Horizontal: character i in the cell at x + i
 // cells. Vertical: one column of cells, the first character in the bottom cell. Cells wholly
 // off screen are skipped, which also keeps every position passed on within int range.
-void DrawText(int x, int y, std::string_view text) {
-  const int size = state.text_size;
-  const bool vertical = state.text_vertical;
+template <bool kVertical>
+void DrawTextCells(int x, int y, std::string_view text, int size, std::uint8_t colour) {
   const std::int64_t cell = static_cast<std::int64_t>(kCellSize) * size;
   // The block's fixed side: its columns for vertical text, its rows for horizontal text.
-  const std::int64_t fixed = vertical ? x : y;
-  const std::int64_t fixed_max = vertical ? kMaxX : kMaxY;
+  const std::int64_t fixed = kVertical ? x : y;
+  const std::int64_t fixed_max = kVertical ? kMaxX : kMaxY;
   if (fixed > fixed_max || fixed + cell - 1 < 0) return;
+  const bool fixed_inside = fixed >= 0 && fixed + cell - 1 <= fixed_max;
+  const auto& font = kVertical ? kTurnedFont : graph::kFont8x8;
+  constexpr std::int64_t kStartMax = kVertical ? kMaxY : kMaxX;
+  // Size-1 horizontal cells wholly on the screen form one run, drawn after the loop.
+  const bool gather_run = !kVertical && size == 1 && fixed_inside;
+  std::int64_t run_first = -1;
+  std::int64_t run_last = -1;
 
   const auto count = static_cast<std::int64_t>(text.size());
   for (std::int64_t i = 0; i < count; ++i) {
     // Along the text: cells go right for horizontal text and up for vertical text.
-    const std::int64_t start = vertical ? y + cell * (count - 1 - i) : x + cell * i;
-    const std::int64_t start_max = vertical ? kMaxY : kMaxX;
-    if (vertical ? start + cell - 1 < 0 : start > start_max) break;
-    if (vertical ? start > start_max : start + cell - 1 < 0) continue;
+    const std::int64_t start = kVertical ? y + cell * (count - 1 - i) : x + cell * i;
+    if (kVertical ? start + cell - 1 < 0 : start > kStartMax) break;
+    if (kVertical ? start > kStartMax : start + cell - 1 < 0) continue;
     const auto code = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
-    const int left = static_cast<int>(vertical ? fixed : start);
-    const int top = static_cast<int>(vertical ? start : fixed);
-    DrawGlyph(left, top, code, size, vertical, state.colour);
+    const int left = static_cast<int>(kVertical ? fixed : start);
+    const int top = static_cast<int>(kVertical ? start : fixed);
+    if (fixed_inside && start >= 0 && start + cell - 1 <= kStartMax) {
+      if (gather_run) {
+        if (run_first < 0) run_first = i;
+        run_last = i;
+      } else {
+        DrawCellOnScreen(left, top, font[code], size, colour);
+      }
+    } else {
+      DrawCellClipped(left, top, code, size, kVertical, colour);
+    }
+  }
+  if (run_first >= 0) {
+    DrawRowOfCells(static_cast<int>(x + cell * run_first), y,
+                   text.substr(static_cast<std::size_t>(run_first),
+                               static_cast<std::size_t>(run_last - run_first + 1)),
+                   colour);
+  }
+}
+
+void DrawText(int x, int y, std::string_view text) {
+  const auto colour = static_cast<std::uint8_t>(state.colour);
+  if (state.text_vertical) {
+    DrawTextCells<true>(x, y, text, state.text_size, colour);
+  } else {
+    DrawTextCells<false>(x, y, text, state.text_size, colour);
   }
 }
 
@@ -373,7 +659,9 @@ void LineTo(int x, int y) {
 }
 
 // The radius is an unsigned 16-bit word. A thick circle is the three concentric outlines of
-// radii r - 1, r and r + 1, which never share a pixel.
+// radii r - 1, r and r + 1, which never share a pixel. Circles are clipped by their centre: one
+// centred off the screen draws nothing at all, even where its outline would cross the screen;
+// one centred on the screen draws every pixel of its outline that lies on the screen.
 void Circle(int x, int y, int radius) {
   RequireOpen();
   x = Coord(x);
@@ -381,6 +669,7 @@ void Circle(int x, int y, int radius) {
   const int r = static_cast<std::uint16_t>(radius);
   TraceShape(backend::TraceKind::kCircle, x, y, r, state.colour, 0);
   Touch();
+  if (x < 0 || x > kMaxX || y < 0 || y > kMaxY) return;
   const auto vertical_radius =
       static_cast<int>(static_cast<std::uint32_t>(r) * kAspect / kAspectScale);
   DrawCircleOutline(x, y, vertical_radius, state.colour);

@@ -387,10 +387,12 @@ class RealWindow : public ::testing::Test {
 
   // The headless picture for the keys typed (in the runner's escapes). The first reference's
   // folder is where the real program runs too: it holds the same loftan.ini.
-  static void LoadReference(const std::string& typed, Reference* reference) {
+  static void LoadReference(const std::string& typed, Reference* reference,
+                            const std::string& ini = kIniCursorHSoundY) {
     RunOptions options;
     options.type = typed;
     options.keys = kBlinkWhile;
+    options.ini = ini;
     reference->run = RunHeadless(options);
     ASSERT_EQ(reference->run.status, 0) << reference->run.console;
     std::string error;
@@ -674,6 +676,28 @@ TEST(NoDisplay, GivesTheGraphicsMessageAndStatusOne) {
   EXPECT_EQ(loftan.WaitForExit(kExitLimit), kEscapeStatus);
   // The message alone: SDL's probing for a display prints nothing.
   EXPECT_EQ(ReadFile(folder + "/err.txt"), kGraphicsFailure);
+}
+
+}  // namespace
+}  // namespace loftan::test
+
+namespace loftan::test {
+namespace {
+
+// Nothing will play, so the audio device is never opened: SDL's disk driver, which creates its
+// file when the device opens, leaves none.
+TEST_F(RealWindow, WithSoundOffTheAudioDeviceIsNeverOpened) {
+  Reference after_flight;
+  ASSERT_NO_FATAL_FAILURE(LoadReference("50\\r45\\r", &after_flight, kIniCursorVSoundN));
+  const std::string audio = after_flight.run.folder + "/audio.raw";
+  Environment env;
+  env.Set("SDL_AUDIODRIVER", "disk").Set("SDL_DISKAUDIOFILE", audio);
+  ASSERT_NO_FATAL_FAILURE(StartLoftan(after_flight, env));
+  Keys("5 0 Return 4 5 Return");
+  EXPECT_TRUE(Shows(after_flight, "real-window-sound-off", "root"));
+  Keys("Escape");
+  EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus);
+  EXPECT_FALSE(std::filesystem::exists(audio));
 }
 
 }  // namespace

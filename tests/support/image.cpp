@@ -109,11 +109,21 @@ bool ReadPng(const std::string& path, Picture* out, std::string* error) {
 }
 
 bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
-  std::vector<std::uint8_t> rgb(picture.index.size() * kChannels);
-  for (std::size_t i = 0; i < picture.index.size(); ++i) {
-    PutRgb(PaletteColour(picture.index[i]), &rgb[i * kChannels]);
+  std::vector<std::uint8_t> colormap(kPaletteSize * kChannels);
+  for (int i = 0; i < kPaletteSize; ++i) {
+    PutRgb(PaletteColour(static_cast<std::uint8_t>(i)),
+           &colormap[static_cast<std::size_t>(i) * kChannels]);
   }
-  return WriteRgb(path, picture.width, picture.height, rgb, error);
+  if (picture.width < 0 || picture.height < 0 ||
+      picture.index.size() !=
+          static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
+    *error = "cannot write " + path + ": the pixels do not fill " + std::to_string(picture.width) +
+             "x" + std::to_string(picture.height);
+    return false;
+  }
+  std::vector<std::uint8_t> indices(picture.index);
+  for (std::uint8_t& index : indices) index %= kPaletteSize;
+  return WritePngIndexed16(path, picture.width, picture.height, indices, colormap, error);
 }
 
 Picture CurrentFrame() {

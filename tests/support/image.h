@@ -35,9 +35,10 @@ struct Rect {
   int h = 0;
 };
 
-// Reads an RGB PNG whose colours are all from the 16-colour palette; fails the test otherwise.
+// Reads a PNG (indexed or RGB) whose colours are all from the 16-colour palette; false with the
+// reason otherwise.
 bool ReadPng(const std::string& path, Picture* out, std::string* error);
-// Writes a picture as an RGB PNG through the palette.
+// Writes a picture as a 16-colour indexed PNG (4 bits a pixel), as loftan-headless does.
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
 // Picture of the current framebuffer.
 Picture CurrentFrame();

@@ -40,4 +40,22 @@ bool WritePngRgb(const std::string& path, int width, int height,
   return true;
 }
 
+bool WritePngIndexed16(const std::string& path, int width, int height,
+                       const std::vector<std::uint8_t>& indices,
+                       const std::vector<std::uint8_t>& palette_rgb, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = 16;  // 16 entries: libpng writes 4 bits a pixel
+  if (png_image_write_to_file(&image, path.c_str(), 0, indices.data(), 0, palette_rgb.data()) ==
+      0) {
+    *error = "cannot write " + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace loftan::test

@@ -1,10 +1,11 @@
 // PNG files for tests through the Windows Imaging Component: decoded through its format
 // converter into 32-bit BGRA whatever the file holds (the one target Wine's converter reaches
-// from every format, indexed ones included), written as 24-bit BGR pixels.
+// from every format, indexed ones included), written as 24-bit BGR or 4-bit indexed pixels.
 #include <wincodec.h>
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <array>
 #include <cstdio>
 
 #include "png_codec.h"
@@ -16,6 +17,8 @@ using Microsoft::WRL::ComPtr;
 
 constexpr int kChannels = 3;
 constexpr int kDecodedChannels = 4;  // blue, green, red, alpha
+constexpr UINT kIndexedColours = 16;
+constexpr WICColor kOpaque = 0xFF000000;
 
 class ComScope {
  public:
@@ -90,34 +93,88 @@ bool ReadPngRgb(const std::string& path, int* width, int* height, std::vector<st
   return true;
 }
 
+namespace {
+
+// A PNG file's encoder and its one frame, sized and in the pixel format asked for (which the
+// encoder must take as it is).
+struct PngFrame {
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapEncoder> encoder;
+  ComPtr<IWICBitmapFrameEncode> frame;
+};
+
+HRESULT StartPng(IWICImagingFactory* factory, const std::string& path, int width, int height,
+                 const WICPixelFormatGUID& wanted, PngFrame* png) {
+  HRESULT hr = factory->CreateStream(&png->stream);
+  if (SUCCEEDED(hr)) hr = png->stream->InitializeFromFilename(Wide(path).c_str(), GENERIC_WRITE);
+  ComPtr<IPropertyBag2> options;
+  if (SUCCEEDED(hr)) hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &png->encoder);
+  if (SUCCEEDED(hr)) hr = png->encoder->Initialize(png->stream.Get(), WICBitmapEncoderNoCache);
+  if (SUCCEEDED(hr)) hr = png->encoder->CreateNewFrame(&png->frame, &options);
+  if (SUCCEEDED(hr)) hr = png->frame->Initialize(options.Get());
+  if (SUCCEEDED(hr)) {
+    hr = png->frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
+  }
+  WICPixelFormatGUID format = wanted;
+  if (SUCCEEDED(hr)) hr = png->frame->SetPixelFormat(&format);
+  if (SUCCEEDED(hr) && format != wanted) hr = E_FAIL;
+  return hr;
+}
+
+HRESULT FinishPng(PngFrame* png, int height, UINT stride, std::vector<BYTE>* pixels) {
+  HRESULT hr = png->frame->WritePixels(static_cast<UINT>(height), stride,
+                                       static_cast<UINT>(pixels->size()), pixels->data());
+  if (SUCCEEDED(hr)) hr = png->frame->Commit();
+  if (SUCCEEDED(hr)) hr = png->encoder->Commit();
+  return hr;
+}
+
+}  // namespace
+
 bool WritePngRgb(const std::string& path, int width, int height,
                  const std::vector<std::uint8_t>& rgb, std::string* error) {
   const ComScope com;
   ComPtr<IWICImagingFactory> factory;
   if (!Factory(&factory, error)) return false;
-  ComPtr<IWICStream> stream;
-  HRESULT hr = factory->CreateStream(&stream);
-  if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(Wide(path).c_str(), GENERIC_WRITE);
-  if (FAILED(hr)) return Fail("cannot write " + path, hr, error);
-  ComPtr<IWICBitmapEncoder> encoder;
-  ComPtr<IWICBitmapFrameEncode> frame;
-  ComPtr<IPropertyBag2> options;
-  hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
-  if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
-  if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&frame, &options);
-  if (SUCCEEDED(hr)) hr = frame->Initialize(options.Get());
-  if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
-  if (SUCCEEDED(hr) && format != GUID_WICPixelFormat24bppBGR) hr = E_FAIL;
+  PngFrame png;
+  HRESULT hr = StartPng(factory.Get(), path, width, height, GUID_WICPixelFormat24bppBGR, &png);
   if (FAILED(hr)) return Fail("cannot write " + path, hr, error);
   std::vector<BYTE> bgr(rgb.begin(), rgb.end());
   for (std::size_t i = 0; i + 2 < bgr.size(); i += kChannels) std::swap(bgr[i], bgr[i + 2]);
-  const UINT stride = static_cast<UINT>(width) * kChannels;
-  hr = frame->WritePixels(static_cast<UINT>(height), stride, static_cast<UINT>(bgr.size()),
-                          bgr.data());
-  if (SUCCEEDED(hr)) hr = frame->Commit();
-  if (SUCCEEDED(hr)) hr = encoder->Commit();
+  hr = FinishPng(&png, height, static_cast<UINT>(width) * kChannels, &bgr);
+  if (FAILED(hr)) return Fail("cannot write " + path, hr, error);
+  return true;
+}
+
+bool WritePngIndexed16(const std::string& path, int width, int height,
+                       const std::vector<std::uint8_t>& indices,
+                       const std::vector<std::uint8_t>& palette_rgb, std::string* error) {
+  const ComScope com;
+  ComPtr<IWICImagingFactory> factory;
+  if (!Factory(&factory, error)) return false;
+  PngFrame png;
+  HRESULT hr = StartPng(factory.Get(), path, width, height, GUID_WICPixelFormat4bppIndexed, &png);
+  std::array<WICColor, kIndexedColours> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = kOpaque | std::uint32_t{palette_rgb[i * kChannels]} << 16 |
+                 std::uint32_t{palette_rgb[i * kChannels + 1]} << 8 |
+                 palette_rgb[i * kChannels + 2];
+  }
+  ComPtr<IWICPalette> palette;
+  if (SUCCEEDED(hr)) hr = factory->CreatePalette(&palette);
+  if (SUCCEEDED(hr)) hr = palette->InitializeCustom(colours.data(), kIndexedColours);
+  if (SUCCEEDED(hr)) hr = png.frame->SetPalette(palette.Get());
+  if (FAILED(hr)) return Fail("cannot write " + path, hr, error);
+  // Two pixels a byte, the left one in the high half; a row of odd width ends in half a byte.
+  const std::size_t stride = (static_cast<std::size_t>(width) + 1) / 2;
+  std::vector<BYTE> packed(stride * static_cast<std::size_t>(height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+      const BYTE index = indices[y * static_cast<std::size_t>(width) + x] & 0x0F;
+      packed[y * stride + x / 2] |= static_cast<BYTE>(x % 2 == 0 ? index << 4 : index);
+    }
+  }
+  hr = FinishPng(&png, height, static_cast<UINT>(stride), &packed);
   if (FAILED(hr)) return Fail("cannot write " + path, hr, error);
   return true;
 }

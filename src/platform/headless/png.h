@@ -1,5 +1,6 @@
-// Screen pictures as PNG files: the indexed framebuffer expanded through the palette to 8-bit
-// RGB, encoded in memory by libpng, then written out in one piece.
+// Screen pictures as PNG files: the indexed framebuffer as a 16-colour palette image of 4 bits a
+// pixel, encoded in memory by libpng (png.cpp) or the Windows Imaging Component
+// (png_windows.cpp), then written out in one piece.
 #pragma once
 
 #include <cstdint>

@@ -15,10 +15,16 @@ inline constexpr int kChannels = 1;
 // Samples per device buffer: about 5 ms, so a tone starts well within 20 ms.
 inline constexpr std::uint16_t kBufferSamples = 256;
 
-// Opens the device once (quietly: no library messages reach the console); false when there is
-// no audio device, after which tones are silent.
-bool OpenAudio();
-void CloseAudio();
+// A square wave of crt::kTimerHz / divisor Hz, or silence for 0. The first tone opens the device
+// on a thread of its own (quietly: no library messages reach the console) and sounds once it is
+// open; no tone, no device (sound off in loftan.ini). No audio device means silence.
 void SetTone(std::uint32_t divisor);
+// Pauses the device once the tone has been off for a while, so silence is not rendered 187
+// times a second; the next tone resumes it within a buffer. Called while the program waits.
+void PauseWhileSilent();
+// Waits for an open still under way: before SDL's other subsystems close, and before a console
+// line, which the open's quieting would swallow.
+void AwaitAudioOpen();
+void CloseAudio();
 
 }  // namespace loftan::sdl

@@ -34,6 +34,9 @@ constexpr Clock::duration kMaxCarry = milliseconds(10);
 // SDL's event wait counts whole milliseconds and may overrun by one; the last part of a wait is
 // slept on the steady clock instead, so no delay lasts longer than asked.
 constexpr Clock::duration kFineSleep = milliseconds(2);
+// A delay handles window events at least this often; longer than any delay the program asks
+// for (123 ms), so its delays sleep in one piece.
+constexpr Clock::duration kEventSlice = milliseconds(250);
 // Waiting for a key wakes at least this often, so a Ctrl-Break from the interrupt signal is
 // acted on soon even though the signal does not interrupt SDL's wait.
 constexpr Clock::duration kKeyWaitSlice = milliseconds(100);
@@ -43,6 +46,12 @@ constexpr Clock::duration kKeyWaitSlice = milliseconds(100);
 bool drop_next_text = false;
 // The end of the last delay, from which the next one counts when it follows closely.
 Clock::time_point last_deadline{};
+// When events were last handled. Every key test handles them (a typed key is seen at once);
+// a delay handles them only when they were last handled this long ago, which keeps a closed
+// window ending a flight within a few steps while a blinking prompt, whose key tests come
+// every 246 ms, asks SDL only at its key tests.
+Clock::time_point last_pump{};
+constexpr Clock::duration kEventsStale = milliseconds(150);
 
 void PushCodes(const keys::KeyResult& result) {
   for (int i = 0; i < result.count; ++i) crt::PushKey(result.bytes[i]);
@@ -120,42 +129,52 @@ void PumpEvents() {
   if (!WindowOpen()) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  last_pump = Clock::now();
 }
 
 }  // namespace sdl
 
 namespace backend {
 
-bool OpenGraphics() {
-  if (!sdl::OpenWindow()) return false;
-  // Opened now rather than at the first tone, which would then start late.
-  sdl::OpenAudio();
-  return true;
-}
+// The audio device is not opened here: the first tone opens it, in the background, so the
+// window shows its first picture without waiting for the audio system.
+bool OpenGraphics() { return sdl::OpenWindow(); }
 
-void CloseGraphics() { sdl::CloseWindow(); }
+void CloseGraphics() {
+  sdl::AwaitAudioOpen();  // SDL's subsystems start and stop one at a time
+  sdl::CloseWindow();
+}
 
 void PollInput() {
   sdl::PumpEvents();
   sdl::PresentIfDue();
+  sdl::PauseWhileSilent();
 }
 
 void WaitInput() {
   sdl::PresentIfDue();
+  sdl::PauseWhileSilent();
   sdl::WaitUntil(std::min(sdl::Clock::now() + sdl::kKeyWaitSlice, sdl::NextPresentTime()));
 }
 
 void Delay(std::uint16_t ms) {
-  const sdl::Clock::time_point now = sdl::Clock::now();
+  const sdl::Clock::time_point start = sdl::Clock::now();
   const bool follows_closely =
-      now >= sdl::last_deadline && now - sdl::last_deadline <= sdl::kMaxCarry;
+      start >= sdl::last_deadline && start - sdl::last_deadline <= sdl::kMaxCarry;
   const sdl::Clock::time_point deadline =
-      (follows_closely ? sdl::last_deadline : now) + std::chrono::milliseconds(ms);
+      (follows_closely ? sdl::last_deadline : start) + std::chrono::milliseconds(ms);
+  // Keys are read only after a delay, so it sleeps rather than waits on SDL's event queue,
+  // which spares a blinking prompt the dozen socket reads SDL makes at each wakeup; window
+  // events are handled when they have not been for a while.
   for (;;) {
-    sdl::PumpEvents();
+    if (sdl::Clock::now() - sdl::last_pump >= sdl::kEventsStale) sdl::PumpEvents();
     sdl::PresentIfDue();
+    sdl::PauseWhileSilent();
+    const sdl::Clock::time_point now = sdl::Clock::now();
+    if (now >= deadline) break;
+    std::this_thread::sleep_until(
+        std::min({deadline, sdl::NextPresentTime(), now + sdl::kEventSlice}));
     if (sdl::Clock::now() >= deadline) break;
-    sdl::WaitUntil(std::min(deadline, sdl::NextPresentTime()));
   }
   sdl::last_deadline = deadline;
 }
@@ -164,7 +183,10 @@ void ToneOn(std::uint32_t divisor) { sdl::SetTone(divisor); }
 
 void ToneOff() { sdl::SetTone(0); }
 
-void Trace(const TraceEvent&) {}
+void Trace(const TraceEvent& event) {
+  // The console line follows at once, and must not go where the open's quieting sends stderr.
+  if (event.kind == TraceKind::kConsole) sdl::AwaitAudioOpen();
+}
 
 void Finish(int) {
   sdl::CloseAudio();

@@ -1,7 +1,8 @@
 // The window and its presents, straight into the window's framebuffer (SDL's own, XShm on X11):
-// only the picture rows that changed since the last present are scaled into it and sent to the
-// display. SDL's renderer would scale and send the whole window every frame, which on a 1080p
-// desktop costs several times the CPU of the flight itself.
+// only the rectangle of the picture that the kernel marked changed since the last present is
+// scaled into it and sent to the display, so nothing compares frames. SDL's renderer would scale
+// and send the whole window every frame, which on a 1080p desktop costs several times the CPU of
+// the flight itself.
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/graph.h"
 #include "platform/picture_fit.h"
@@ -27,7 +29,7 @@ constexpr std::uint32_t kRowFormat = SDL_PIXELFORMAT_ARGB8888;
 constexpr std::uint32_t kOpaque = 0xFF000000;
 // Widest picture shown; wider windows (beyond any display made) get wider black borders.
 constexpr int kMaxShownWidth = 16384;
-constexpr std::size_t kPictureBytes = std::size_t{graph::kWidth} * graph::kHeight;
+constexpr graph::ChangeConsumer kConsumer = graph::ChangeConsumer::kDisplay;
 // Video drivers that SDL falls back to when there is no display; they show nothing.
 constexpr std::array<const char*, 2> kHeadlessDrivers = {"offscreen", "dummy"};
 
@@ -35,7 +37,6 @@ struct WindowState {
   SDL_Window* window = nullptr;
   bool full_screen = true;
   bool redraw = true;  // the whole window must be drawn again
-  std::uint32_t presented_generation = 0;
   Clock::time_point last_present{};
   Clock::duration frame_interval{};
   // The framebuffer the layout below was made for.
@@ -44,9 +45,10 @@ struct WindowState {
   std::uint32_t surface_format = SDL_PIXELFORMAT_UNKNOWN;
   fit::PictureRect shown_rect;
   std::array<std::uint32_t, kPaletteEntries> pixel{};  // palette index -> framebuffer pixel
-  std::array<int, kMaxShownWidth> column{};            // shown column -> picture column
-  std::array<std::uint32_t, kMaxShownWidth> row_buffer{};
-  std::array<std::uint8_t, kPictureBytes> shown{};  // the picture the window shows
+  // Sized by the layout: the window's width is known only then (and the tables then stay out
+  // of the executable's data).
+  std::vector<int> column;                // shown column -> picture column
+  std::vector<std::uint32_t> row_buffer;  // one shown row, for framebuffers of another depth
 };
 WindowState state;
 
@@ -83,8 +85,11 @@ void Layout(const SDL_Surface& surface) {
     rect.x += (rect.w - kMaxShownWidth) / 2;
     rect.w = kMaxShownWidth;
   }
-  for (int dx = 0; dx < rect.w; ++dx)
+  state.column.resize(static_cast<std::size_t>(rect.w));
+  state.row_buffer.resize(static_cast<std::size_t>(rect.w));
+  for (int dx = 0; dx < rect.w; ++dx) {
     state.column[dx] = fit::PicturePixel(dx, rect.w, graph::kWidth);
+  }
   const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
   for (int i = 0; i < kPaletteEntries; ++i) {
     const std::uint32_t rgb = graph::PaletteRgb(i);
@@ -94,44 +99,54 @@ void Layout(const SDL_Surface& surface) {
   }
 }
 
-// Scales picture rows first..last into the framebuffer; returns the window rows written.
-SDL_Rect DrawRows(SDL_Surface& surface, int first, int last) {
+// Scales the picture's rectangle into the framebuffer; returns the window rectangle written.
+SDL_Rect DrawRect(SDL_Surface& surface, const graph::Rect& changed) {
   const fit::PictureRect& rect = state.shown_rect;
   const std::uint8_t* picture = graph::Pixels();
-  const int top = fit::FirstShownPixel(first, rect.h, graph::kHeight);
-  const int bottom = fit::FirstShownPixel(last + 1, rect.h, graph::kHeight);  // exclusive
+  const int top = fit::FirstShownPixel(changed.y0, rect.h, graph::kHeight);
+  const int bottom = fit::FirstShownPixel(changed.y1, rect.h, graph::kHeight);  // exclusive
+  const int left = fit::FirstShownPixel(changed.x0, rect.w, graph::kWidth);
+  const int right = fit::FirstShownPixel(changed.x1, rect.w, graph::kWidth);  // exclusive
+  const int width = right - left;
   const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
   auto* base = static_cast<std::uint8_t*>(surface.pixels);
-  for (int dy = top; dy < bottom; ++dy) {
-    const std::uint8_t* source =
-        picture +
-        static_cast<std::size_t>(fit::PicturePixel(dy, rect.h, graph::kHeight)) * graph::kWidth;
-    std::uint8_t* out = base + static_cast<std::size_t>(rect.y + dy) * surface.pitch +
-                        static_cast<std::size_t>(rect.x) * surface.format->BytesPerPixel;
+  const int* column = state.column.data() + left;
+  const auto row_bytes = static_cast<std::size_t>(width) * surface.format->BytesPerPixel;
+  const auto out_row = [&](int dy) {
+    return base + static_cast<std::size_t>(rect.y + dy) * surface.pitch +
+           static_cast<std::size_t>(rect.x + left) * surface.format->BytesPerPixel;
+  };
+  for (int dy = top; dy < bottom;) {
+    // Window rows dy..next-1 all show picture row y: scaled once, then copied.
+    const int y = fit::PicturePixel(dy, rect.h, graph::kHeight);
+    const int next = std::min(bottom, fit::FirstShownPixel(y + 1, rect.h, graph::kHeight));
+    const std::uint8_t* source = picture + static_cast<std::size_t>(y) * graph::kWidth;
+    std::uint8_t* out = out_row(dy);
     std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(out) : state.row_buffer.data();
-    for (int dx = 0; dx < rect.w; ++dx) row[dx] = state.pixel[source[state.column[dx]]];
+    for (int dx = 0; dx < width; ++dx) row[dx] = state.pixel[source[column[dx]]];
     if (!direct) {
-      SDL_ConvertPixels(rect.w, 1, kRowFormat, row, rect.w * kDirectBytesPerPixel,
+      SDL_ConvertPixels(width, 1, kRowFormat, row, width * kDirectBytesPerPixel,
                         surface.format->format, out, surface.pitch);
     }
+    for (int copy = dy + 1; copy < next; ++copy) std::memcpy(out_row(copy), out, row_bytes);
+    dy = next;
   }
-  return {rect.x, rect.y + top, rect.w, bottom - top};
+  return {rect.x + left, rect.y + top, width, bottom - top};
 }
 
-// The first and last picture rows that differ from what the window shows; false when none do.
-bool ChangedRows(int* first, int* last) {
-  const std::uint8_t* picture = graph::Pixels();
-  const auto changed = [&](int y) {
-    const std::size_t at = static_cast<std::size_t>(y) * graph::kWidth;
-    return std::memcmp(picture + at, state.shown.data() + at, graph::kWidth) != 0;
+// The black bars around the picture (the picture itself is drawn over in full).
+void FillBorders(SDL_Surface& surface) {
+  const fit::PictureRect& r = state.shown_rect;
+  const SDL_Rect bars[] = {
+      {0, 0, surface.w, r.y},                              // above
+      {0, r.y + r.h, surface.w, surface.h - (r.y + r.h)},  // below
+      {0, r.y, r.x, r.h},                                  // left
+      {r.x + r.w, r.y, surface.w - (r.x + r.w), r.h},      // right
   };
-  int top = 0;
-  int bottom = graph::kHeight - 1;
-  while (top <= bottom && !changed(top)) ++top;
-  while (bottom >= top && !changed(bottom)) --bottom;
-  *first = top;
-  *last = bottom;
-  return top <= bottom;
+  const Uint32 black = SDL_MapRGB(surface.format, 0, 0, 0);
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(&surface, &bar, black);
+  }
 }
 
 void ReadRefreshRate() {
@@ -145,12 +160,10 @@ void ReadRefreshRate() {
 }
 
 bool PresentDue() {
-  return state.window != nullptr &&
-         (state.redraw || graph::Generation() != state.presented_generation);
+  return state.window != nullptr && (state.redraw || !graph::PeekChanged(kConsumer).Empty());
 }
 
 void Present() {
-  state.presented_generation = graph::Generation();
   state.last_present = Clock::now();
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (surface == nullptr) {
@@ -162,21 +175,20 @@ void Present() {
     Layout(*surface);
     state.redraw = true;
   }
-  int first = 0;
-  int last = graph::kHeight - 1;
-  if (!state.redraw && !ChangedRows(&first, &last)) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (state.redraw) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  const SDL_Rect rows = DrawRows(*surface, first, last);
+  // Taken only once the framebuffer can be written, so a failed lock loses no change.
+  graph::Rect changed = graph::TakeChanged(kConsumer);
+  if (state.redraw) {
+    changed = {0, 0, graph::kWidth, graph::kHeight};
+    FillBorders(*surface);
+  }
+  const SDL_Rect written = changed.Empty() ? SDL_Rect{} : DrawRect(*surface, changed);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  std::memcpy(state.shown.data() + static_cast<std::size_t>(first) * graph::kWidth,
-              graph::Pixels() + static_cast<std::size_t>(first) * graph::kWidth,
-              static_cast<std::size_t>(last - first + 1) * graph::kWidth);
   if (state.redraw) {
     SDL_UpdateWindowSurface(state.window);
     state.redraw = false;
-  } else if (rows.h > 0) {
-    SDL_UpdateWindowSurfaceRects(state.window, &rows, 1);
+  } else if (written.w > 0 && written.h > 0) {
+    SDL_UpdateWindowSurfaceRects(state.window, &written, 1);
   }
 }
 
@@ -219,8 +231,10 @@ bool OpenWindow() {
   ShowPointer();
   ReadRefreshRate();
   SDL_StartTextInput();
-  // Black at once, so the window never shows whatever was under it.
-  Present();
+  // No present here: the program draws its first picture at once, and the first wait presents
+  // all of it (redraw is set), with no frame interval to wait for.
+  state.redraw = true;
+  state.last_present = Clock::time_point{};
   return true;
 }
 
