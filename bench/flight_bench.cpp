@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_screen.h"
 #include "entry/convert.h"
 #include "main/globals.h"
 #include "main/loftan.h"
@@ -40,16 +41,6 @@ Frame NewFrame(int fill) {
   if (!frame) std::abort();
   std::memset(frame.get(), fill, kFrameAllocation);
   return frame;
-}
-
-void OpenScreen() {
-  graph::ResetForTest();
-  std::int16_t driver = kDetect;
-  std::int16_t mode = 0;
-  InitGraph(driver, mode, "");
-  SoundYN = 'N';
-  IscrtEkr();
-  BrisiEkran();
 }
 
 // Seconds for one memset and one memcpy of a frame, measured in this run: the best of a few
@@ -125,7 +116,7 @@ LOFTAN_BENCHMARK(BM_FrameMemcpy);
 
 // One step's drawing: the circle and the redraw of the chart with its status line.
 void BM_FlightStepDrawing(benchmark::State& state) {
-  OpenScreen();
+  OpenBenchScreen();
   v = 1000;
   chrs = "45";
   const auto loop_start = std::chrono::steady_clock::now();
@@ -142,7 +133,7 @@ LOFTAN_BENCHMARK(BM_FlightStepDrawing);
 
 // The whole 210-step flight at 1000 m/s and 45 degrees; the pauses pass on the virtual clock.
 void BM_WholeFlight(benchmark::State& state) {
-  OpenScreen();
+  OpenBenchScreen();
   v = 1000;
   chrs = "45";
   StoreReal48(45, &angle);
@@ -158,7 +149,7 @@ LOFTAN_BENCHMARK(BM_WholeFlight);
 
 // Encoding the screen after that flight as a PNG in memory, as loftan-headless does per picture.
 void BM_ScreenshotPng(benchmark::State& state) {
-  OpenScreen();
+  OpenBenchScreen();
   v = 1000;
   chrs = "45";
   StoreReal48(45, &angle);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_screen.h"
 #include "entry/convert.h"
 #include "main/globals.h"
 #include "main/loftan.h"
@@ -66,15 +67,9 @@ void Alternate(benchmark::State& state, int who, Work work) {
 
 std::string GifPath() { return fs::temp_directory_path() / "loftan-bench.gif"; }
 
-// The screen as a flight finds it: frame drawn, work area cleared.
-void OpenScreen() {
-  graph::ResetForTest();
-  std::int16_t driver = kDetect;
-  std::int16_t mode = 0;
-  InitGraph(driver, mode, "");
-  SoundYN = 'N';
-  IscrtEkr();
-  BrisiEkran();
+// The screen and shot state as the 1000 m/s, 45 degree flight finds them.
+void OpenFlightScreen() {
+  OpenBenchScreen();
   v = 1000;
   chrs = "45";
   StoreReal48(45, &angle);
@@ -87,7 +82,7 @@ void RunFlight(bool with_gif, std::size_t* bytes) {
   if (with_gif) settings.gif_path = GifPath();
   std::string error;
   if (!headless::Configure(std::move(settings), &error)) Fail(error);
-  OpenScreen();
+  OpenFlightScreen();
   Flight();
   benchmark::ClobberMemory();
   if (!with_gif) return;
