@@ -9,7 +9,7 @@
 
 namespace loftan::test {
 
-struct ProcessSpec {
+struct ProcessRequest {
   std::vector<std::string> args;  // args[0]: the program's path
   std::string folder;             // its working folder
   // Where its standard output and error go, relative to folder; standard input is empty.
@@ -22,7 +22,7 @@ inline constexpr int kSignalStatusBase = 128;
 
 // Runs the program to its end and returns its exit status. Past limit it is killed; then, and
 // when it cannot be started, nothing, with the reason in *error.
-std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds limit,
+std::optional<int> RunProcess(const ProcessRequest& request, std::chrono::milliseconds limit,
                               std::string* error);
 
 // Makes a new empty folder parent/PREFIX-XXXXXX (six random letters or digits); empty with the

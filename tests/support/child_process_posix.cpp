@@ -23,27 +23,27 @@ constexpr auto kLongestPoll = std::chrono::milliseconds(10);
 
 }  // namespace
 
-std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds limit,
+std::optional<int> RunProcess(const ProcessRequest& request, std::chrono::milliseconds limit,
                               std::string* error) {
-  std::vector<std::string> args = spec.args;
+  std::vector<std::string> args = request.args;
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, spec.folder.c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, request.folder.c_str());
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   // Relative to the folder: the chdir comes first.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, spec.stdout_path.c_str(),
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, request.stdout_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spec.stderr_path.c_str(),
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, request.stderr_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t child = 0;
   const int spawn_error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawn_error != 0) {
-    *error = "cannot start " + spec.args[0] + ": " + std::strerror(spawn_error);
+    *error = "cannot start " + request.args[0] + ": " + std::strerror(spawn_error);
     return std::nullopt;
   }
 
@@ -61,8 +61,8 @@ std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(child, SIGKILL);
       waitpid(child, &wait_status, 0);
-      *error =
-          spec.args[0] + " ran longer than " + std::to_string(limit.count()) + " ms and was killed";
+      *error = request.args[0] + " ran longer than " + std::to_string(limit.count()) +
+               " ms and was killed";
       return std::nullopt;
     }
     std::this_thread::sleep_for(pause);
@@ -70,7 +70,7 @@ std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds
   }
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return kSignalStatusBase + WTERMSIG(wait_status);
-  *error = spec.args[0] + " ended in an unknown way";
+  *error = request.args[0] + " ended in an unknown way";
   return std::nullopt;
 }
 

@@ -89,23 +89,23 @@ std::wstring InFolder(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
-std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds limit,
+std::optional<int> RunProcess(const ProcessRequest& request, std::chrono::milliseconds limit,
                               std::string* error) {
   const Handle input(OpenInherited(L"NUL", false));
-  const Handle output(OpenInherited(InFolder(spec.folder, spec.stdout_path), true));
-  const Handle errors(OpenInherited(InFolder(spec.folder, spec.stderr_path), true));
+  const Handle output(OpenInherited(InFolder(request.folder, request.stdout_path), true));
+  const Handle errors(OpenInherited(InFolder(request.folder, request.stderr_path), true));
   if (!input.valid() || !output.valid() || !errors.valid()) {
-    *error = "cannot open the standard streams of " + spec.args[0] + ": " + LastError();
+    *error = "cannot open the standard streams of " + request.args[0] + ": " + LastError();
     return std::nullopt;
   }
 
   std::wstring line;
-  for (const std::string& arg : spec.args) {
+  for (const std::string& arg : request.args) {
     if (!line.empty()) line += L' ';
     AppendQuoted(Wide(arg), &line);
   }
-  const std::wstring program = Wide(spec.args[0]);
-  const std::wstring folder = Wide(spec.folder);
+  const std::wstring program = Wide(request.args[0]);
+  const std::wstring folder = Wide(request.folder);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -119,7 +119,7 @@ std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds
       break;
     }
     if (attempt == kStartTries || GetLastError() != ERROR_INTERNAL_ERROR) {
-      *error = "cannot start " + spec.args[0] + ": " + LastError();
+      *error = "cannot start " + request.args[0] + ": " + LastError();
       return std::nullopt;
     }
     Sleep(kStartRetryPauseMs);
@@ -131,13 +131,13 @@ std::optional<int> RunProcess(const ProcessSpec& spec, std::chrono::milliseconds
   if (waited != WAIT_OBJECT_0) {
     TerminateProcess(child.get(), kKilledExitCode);
     WaitForSingleObject(child.get(), INFINITE);
-    *error =
-        spec.args[0] + " ran longer than " + std::to_string(limit.count()) + " ms and was killed";
+    *error = request.args[0] + " ran longer than " + std::to_string(limit.count()) +
+             " ms and was killed";
     return std::nullopt;
   }
   DWORD code = 0;
   if (!GetExitCodeProcess(child.get(), &code)) {
-    *error = "no exit status from " + spec.args[0] + ": " + LastError();
+    *error = "no exit status from " + request.args[0] + ": " + LastError();
     return std::nullopt;
   }
   return static_cast<int>(code);
