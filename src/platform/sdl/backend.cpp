@@ -12,6 +12,7 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/keys.h"
+#include "platform/pacing.h"
 #include "platform/runtime.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/events.h"
@@ -27,10 +28,6 @@ using std::chrono::milliseconds;
 
 // Closing the window ends the program as Escape does.
 constexpr int kCloseStatus = 1;
-// Work the program does between two delays (drawing a step, presenting) is taken out of the
-// next delay when it took at most this long, so a paced loop keeps its pace: 210 steps of 25 ms
-// last 5.25 s, not 5.25 s plus the drawing.
-constexpr Clock::duration kMaxCarry = milliseconds(10);
 // SDL's event wait counts whole milliseconds and may overrun by one; the last part of a wait is
 // slept on the steady clock instead, so no delay lasts longer than asked.
 constexpr Clock::duration kFineSleep = milliseconds(2);
@@ -159,10 +156,8 @@ void WaitInput() {
 
 void Delay(std::uint16_t ms) {
   const sdl::Clock::time_point start = sdl::Clock::now();
-  const bool follows_closely =
-      start >= sdl::last_deadline && start - sdl::last_deadline <= sdl::kMaxCarry;
   const sdl::Clock::time_point deadline =
-      (follows_closely ? sdl::last_deadline : start) + std::chrono::milliseconds(ms);
+      pacing::DelayDeadline(sdl::last_deadline, start, std::chrono::milliseconds(ms));
   // Keys are read only after a delay, so it sleeps rather than waits on SDL's event queue,
   // which spares a blinking prompt the dozen socket reads SDL makes at each wakeup; window
   // events are handled when they have not been for a while.

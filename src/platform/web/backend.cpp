@@ -14,6 +14,7 @@
 #include "platform/changed_rect.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/pacing.h"
 #include "platform/tone.h"
 #include "platform/web/keyboard.h"
 #include "platform/web/page_calls.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr int kPixels = graph::kWidth * graph::kHeight;
 constexpr std::uint32_t kOpaque = 0xFF000000;  // canvas pixels are R, G, B, A bytes
-// Work the program does between two delays (drawing a step, presenting) is taken out of the
-// next delay when it took at most this long, so 210 steps of 25 ms last 5.25 s, not 5.25 s
-// plus the drawing and the timers' lateness.
-constexpr double kMaxCarryMs = 10.0;
 
 struct Screen {
   bool open = false;
@@ -75,7 +72,6 @@ void Present() {
 namespace backend {
 
 using web::input;
-using web::kMaxCarryMs;
 using web::kOpaque;
 using web::last_deadline;
 using web::Present;
@@ -116,8 +112,7 @@ void WaitInput() {
 
 void Delay(std::uint16_t ms) {
   const double start = loftan_web_now();
-  const bool follows_closely = start >= last_deadline && start - last_deadline <= kMaxCarryMs;
-  const double deadline = (follows_closely ? last_deadline : start) + ms;
+  const double deadline = pacing::DelayDeadline(last_deadline, start, static_cast<double>(ms));
   Present();
   for (double now = loftan_web_now(); now < deadline; now = loftan_web_now()) {
     loftan_web_wait(deadline - now, 0);

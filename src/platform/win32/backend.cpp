@@ -12,6 +12,7 @@
 
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/pacing.h"
 #include "platform/runtime.h"
 #include "platform/win32/audio.h"
 #include "platform/win32/console.h"
@@ -26,10 +27,6 @@ using std::chrono::milliseconds;
 
 // Closing the window ends the program as Escape does.
 constexpr int kCloseStatus = 1;
-// Work the program does between two delays (drawing a step, presenting) is taken out of the
-// next delay when it took at most this long, so a paced loop keeps its pace: 210 steps of 25 ms
-// last 5.25 s, not 5.25 s plus the drawing.
-constexpr Clock::duration kMaxCarry = milliseconds(10);
 // Waiting for a key wakes at least this often, so a Ctrl-Break from the console's interrupt is
 // acted on soon.
 constexpr Clock::duration kKeyWaitSlice = milliseconds(100);
@@ -115,9 +112,8 @@ void WaitInput() {
 void Delay(std::uint16_t ms) {
   using win32::Clock;
   Clock::time_point& last = win32::timing.last_deadline;
-  const Clock::time_point now = Clock::now();
-  const bool follows_closely = now >= last && now - last <= win32::kMaxCarry;
-  const Clock::time_point deadline = (follows_closely ? last : now) + std::chrono::milliseconds(ms);
+  const Clock::time_point deadline =
+      pacing::DelayDeadline(last, Clock::now(), std::chrono::milliseconds(ms));
   for (;;) {
     win32::Pump();
     win32::PresentIfDue();
