@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "open_graphics.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/headless/runner.h"
@@ -62,19 +63,7 @@ TEST(ChangedRect, EachConsumerTakesEverythingSinceItsOwnLastTake) {
   EXPECT_EQ(record.Take(ChangeConsumer::kDisplay), kScreen);
 }
 
-class KernelChangesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    headless::ResetForTest();
-    crt::ResetForTest();
-    graph::ResetForTest();
-    std::int16_t driver = kDetect;
-    std::int16_t mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_TRUE(graph::IsOpen());
-  }
-  void TearDown() override { headless::ResetForTest(); }
-};
+class KernelChangesTest : public test::OpenGraphicsTest {};
 
 TEST_F(KernelChangesTest, InitGraphChangesTheWholePictureForEveryConsumer) {
   EXPECT_EQ(graph::TakeChanged(ChangeConsumer::kDisplay), kScreen);

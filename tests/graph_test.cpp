@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "open_graphics.h"
 #include "platform/crt.h"
 #include "platform/font8x8.h"
 #include "platform/headless/runner.h"
@@ -129,27 +130,12 @@ int AsymmetricLetter() {
   return -1;
 }
 
-void Open() {
-  std::int16_t driver = kDetect;
-  std::int16_t mode = 0;
-  InitGraph(driver, mode, "");
-  ASSERT_TRUE(graph::IsOpen());
-}
-
-class GraphTest : public ::testing::Test {
+class GraphTest : public test::OpenGraphicsTest {
  protected:
-  void SetUp() override {
-    headless::ResetForTest();
-    crt::ResetForTest();
-    graph::ResetForTest();
-    Open();
-  }
-  void TearDown() override { headless::ResetForTest(); }
-
   // A fresh screen with the default drawing state.
   static void Fresh() {
     graph::ResetForTest();
-    Open();
+    test::OpenGraphics();
   }
 };
 
@@ -889,7 +875,7 @@ TEST_F(GraphTest, CloseGraphKeepsThePicture) {
   CloseGraph();
   EXPECT_FALSE(graph::IsOpen());
   EXPECT_EQ(Lit().size(), 4u);
-  Open();
+  test::OpenGraphics();
   EXPECT_TRUE(Lit().empty()) << "opening again clears it";
 }
 
@@ -915,7 +901,7 @@ TEST_F(GraphTest, TraceNamesEachOperationOnce) {
   std::string error;
   ASSERT_TRUE(headless::Configure(std::move(settings), &error)) << error;
   graph::ResetForTest();
-  Open();
+  test::OpenGraphics();
   SetColor(kYellow);
   Line(1, 2, 3, 4);
   SetLineStyle(kSolidLn, 0, kThickWidth);

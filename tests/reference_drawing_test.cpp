@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "open_graphics.h"
 #include "platform/crt.h"
 #include "platform/font8x8.h"
 #include "platform/graph.h"
@@ -167,19 +168,8 @@ class Reference {
   }
 };
 
-class ReferenceDrawingTest : public ::testing::Test {
+class ReferenceDrawingTest : public test::OpenGraphicsTest {
  protected:
-  void SetUp() override {
-    headless::ResetForTest();
-    crt::ResetForTest();
-    graph::ResetForTest();
-    std::int16_t driver = kDetect;
-    std::int16_t mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_TRUE(graph::IsOpen());
-  }
-  void TearDown() override { headless::ResetForTest(); }
-
   // A background where neighbouring pixels differ, drawn by the kernel and copied to the
   // reference, so a write to a pixel that is not the figure's shows.
   void Background() {
