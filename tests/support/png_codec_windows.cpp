@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "png_codec.h"
+#include "platform/win32/com_scope.h"
 
 namespace loftan::test {
 namespace {
@@ -20,18 +21,7 @@ constexpr int kDecodedChannels = 4;  // blue, green, red, alpha
 constexpr UINT kIndexedColours = 16;
 constexpr WICColor kOpaque = 0xFF000000;
 
-class ComScope {
- public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT result_;
-};
+using win32::ComScope;
 
 bool Fail(const std::string& what, HRESULT result, std::string* error) {
   char code[32];

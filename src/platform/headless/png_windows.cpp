@@ -12,6 +12,7 @@
 
 #include "platform/graph.h"
 #include "platform/headless/png.h"
+#include "platform/win32/com_scope.h"
 
 namespace loftan::headless {
 namespace {
@@ -25,20 +26,7 @@ constexpr int kPixelsPerByte = 2;  // 4 bits a pixel, the left one in the high h
 constexpr UINT kStride = graph::kWidth / kPixelsPerByte;
 constexpr WICColor kOpaque = 0xFF000000;
 
-// COM for the length of one encoding; left alone when the thread already has it in another mode.
-class ComScope {
- public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  bool Usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
- private:
-  HRESULT result_;
-};
+using win32::ComScope;
 
 bool Fail(const char* step, HRESULT result, std::string* error) {
   char text[96];
