@@ -15,8 +15,8 @@
 #include "entry/convert.h"
 #include "main/globals.h"
 #include "main/loftan.h"
-#include "platform/graph.h"
-#include "platform/headless/png.h"
+#include "platform/kernel/graph.h"
+#include "platform/backends/headless/png.h"
 #include "screen/screen.h"
 #include "util/extended.h"
 

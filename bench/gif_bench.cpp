@@ -20,8 +20,8 @@
 #include "entry/convert.h"
 #include "main/globals.h"
 #include "main/loftan.h"
-#include "platform/graph.h"
-#include "platform/headless/runner.h"
+#include "platform/kernel/graph.h"
+#include "platform/backends/headless/runner.h"
 #include "screen/screen.h"
 #include "util/extended.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 
 namespace loftan {
 namespace {

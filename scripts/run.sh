@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Loftan, and runs it in build/run with the sample loftan.ini.
+# Installs what is missing, builds Loftan, and runs it in build-run/run with the sample
+# loftan.ini. Its own build folder: the test build's settings (tests on) are never touched.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
+[ $# -eq 0 ] || usage ""
 scripts/deps.sh run
-cmake -S . -B build -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target loftan
-mkdir -p build/run
-cp loftan.ini build/run/loftan.ini
-cd build/run
+cmake -S . -B build-run -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF -DLOFTAN_DESKTOP=OFF >/dev/null
+cmake --build build-run -j"$jobs" --target loftan loftan-headless
+mkdir -p build-run/run
+cp loftan.ini build-run/run/loftan.ini
+cd build-run/run
 exec ../loftan

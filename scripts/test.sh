@@ -4,35 +4,35 @@
 # build under emulation, the Debian package and its checks, a bounded run of each fuzz target,
 # and the Windows build under Wine.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
+[ $# -eq 0 ] || usage ""
 scripts/deps.sh test
 
-jobs=$(nproc)
-werror=OFF
-[ -n "${CI:-}" ] && werror=ON
 fuzz_seconds=${LOFTAN_FUZZ_SECONDS:-60}
 
 echo "== build and test"
-cmake -S . -B build -DLOFTAN_WERROR="$werror" >/dev/null
+configure_native build
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
+scripts/test_scripts.sh
 
 echo "== web page: build, then the real-browser tests"
 LOFTAN_JOBS=$jobs scripts/web.sh
-/usr/bin/python3 tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
+$python tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
   --headless build/loftan-headless --output build-web/test-output
 
 echo "== build and test with sanitizers"
-cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_WERROR="$werror" -DLOFTAN_BENCH=OFF >/dev/null
+cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_TESTS=ON -DLOFTAN_BENCH=OFF \
+  -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
 
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
   echo "== arm64 build, tests under qemu-aarch64-static"
   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DLOFTAN_SDL=OFF \
-    -DLOFTAN_BENCH=OFF -DLOFTAN_WERROR="$werror" >/dev/null
+    -DLOFTAN_TESTS=ON -DLOFTAN_BENCH=OFF -DLOFTAN_WERROR="$werror" >/dev/null
   cmake --build build-arm64 -j"$jobs"
-  ctest --test-dir build-arm64 --output-on-failure -j"$jobs"
+  ctest --test-dir build-arm64 --output-on-failure --no-tests=error -j"$jobs"
 fi
 
 echo "== Debian package: build, lintian, validators, the launcher"
@@ -41,7 +41,7 @@ tests/package/check_package.sh build-package/loftan_*.deb
 
 echo "== fuzz (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLOFTAN_FUZZ=ON -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF \
-  -DLOFTAN_BENCH=OFF >/dev/null
+  -DLOFTAN_BENCH=OFF -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build build-fuzz -j"$jobs"
 for target in build-fuzz/fuzz/*_fuzz; do
   name=$(basename "$target")

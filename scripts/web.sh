@@ -7,20 +7,17 @@
 #   scripts/web.sh --serve    build, then serve build-web/site on 127.0.0.1 (LOFTAN_WEB_PORT,
 #                             default 8080) until interrupted
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
 serve=false
-case "${1:-}" in
-  "") ;;
-  --serve) serve=true ;;
-  *) echo "usage: $0 [--serve]" >&2; exit 2 ;;
+case "$#:${1:-}" in
+  0:) ;;
+  1:--serve) serve=true ;;
+  *) usage "[--serve]" ;;
 esac
 
 scripts/deps.sh web
 
-jobs=${LOFTAN_JOBS:-$(nproc)}
-werror=OFF
-[ -n "${CI:-}" ] && werror=ON
 # Debian's emscripten finds its JavaScript parser (node-acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
@@ -33,5 +30,5 @@ echo "web page: build-web/site/ and build-web/loftan.html"
 if $serve; then
   port=${LOFTAN_WEB_PORT:-8080}
   echo "serving build-web/site (Ctrl+C stops):"
-  exec python3 scripts/web_serve.py build-web/site "$port"
+  exec $python scripts/web_serve.py build-web/site "$port"
 fi

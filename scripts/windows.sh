@@ -4,19 +4,16 @@
 # manual). With --test it also builds the test suite and runs it under Wine (the headless suite
 # and the real window under Xvfb), then runs the unzipped package once more.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
 tests=OFF
-case "${1:-}" in
-  "") ;;
-  --test) tests=ON ;;
-  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+case "$#:${1:-}" in
+  0:) ;;
+  1:--test) tests=ON ;;
+  *) usage "[--test]" ;;
 esac
 if [ "$tests" = ON ]; then scripts/deps.sh windows-test; else scripts/deps.sh windows; fi
 
-jobs=${LOFTAN_JOBS:-$(nproc)}
-werror=OFF
-[ -n "${CI:-}" ] && werror=ON
 build=build-windows
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
   -DLOFTAN_TESTS="$tests" -DLOFTAN_WERROR="$werror" >/dev/null
@@ -24,7 +21,7 @@ cmake --build "$build" -j"$jobs"
 
 if [ "$tests" = ON ]; then
   status=0
-  ctest --test-dir "$build" --output-on-failure -j"$jobs" || status=$?
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" || status=$?
   cmake/wine-run.sh --stop "$build/wine"
   [ "$status" -eq 0 ] || exit "$status"
 fi
@@ -40,7 +37,7 @@ if [ "$tests" = ON ]; then
   rm -rf "$unzipped"
   cmake -E make_directory "$unzipped"
   (cd "$unzipped" && cmake -E tar xf "../$(basename "$zip")")
-  /usr/bin/python3 tests/win32/real_window_test.py "$unzipped/loftan-$version-win64" "$build" \
+  $python tests/win32/real_window_test.py "$unzipped/loftan-$version-win64" "$build" \
     RealWindow.test_typed_shot_shows_the_headless_picture_and_escape_ends
   cmake/wine-run.sh --stop "$build/wine"
 fi

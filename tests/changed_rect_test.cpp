@@ -1,7 +1,7 @@
 // The changed-rectangle record: unions, consumers that do not hide changes from each other, and
 // the kernel marking every pixel it writes (the rectangle holds all of them, and no more than the
 // figure's own clipped extent).
-#include "platform/changed_rect.h"
+#include "platform/kernel/changed_rect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "open_graphics.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/headless/runner.h"
+#include "platform/console/crt.h"
+#include "platform/kernel/graph.h"
+#include "platform/backends/headless/runner.h"
 
 namespace loftan {
 namespace {

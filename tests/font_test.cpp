@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/font8x8.h"
+#include "platform/kernel/font8x8.h"
 
 namespace {
 

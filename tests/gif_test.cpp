@@ -1,7 +1,7 @@
 // Animated GIFs of a run: the recorder's frames, delays and palette read back with giflib's
 // decoder, and loftan-headless --gif and snap FILE.gif against the runner's own PNG pictures,
 // its trace and its virtual clock.
-#include "platform/headless/gif.h"
+#include "platform/backends/headless/gif.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "image.h"
-#include "platform/graph.h"
-#include "platform/headless/runner.h"
+#include "platform/kernel/graph.h"
+#include "platform/backends/headless/runner.h"
 #include "run_headless.h"
 
 namespace loftan {

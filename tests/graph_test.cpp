@@ -1,7 +1,7 @@
 // The graphics kernel checked by pixels: small pictures drawn by hand as ASCII, clipping at every
 // edge, 16-bit coordinates, circles, horizontal and vertical text, drawing state, the trace, and
 // the end of the program when drawing on a surface that is not open.
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "open_graphics.h"
-#include "platform/crt.h"
-#include "platform/font8x8.h"
-#include "platform/headless/runner.h"
+#include "platform/console/crt.h"
+#include "platform/kernel/font8x8.h"
+#include "platform/backends/headless/runner.h"
 
 namespace loftan {
 namespace {

@@ -1,6 +1,6 @@
 // The shared key table as a table: key-downs with modifiers to BIOS codes, typed text to code
 // page 437.
-#include "platform/keys.h"
+#include "platform/common/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The deadline rule of real-time delays: a delay that follows the previous one closely counts
 // from that one's deadline, so a paced loop keeps exact time; otherwise from its own start.
-#include "platform/pacing.h"
+#include "platform/common/pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Where the picture sits in windows of various shapes, and the nearest-pixel mapping that keeps
 // every picture pixel shown and every shown pixel inside the picture.
-#include "platform/picture_fit.h"
+#include "platform/common/picture_fit.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 
 namespace loftan::fit {
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "open_graphics.h"
-#include "platform/crt.h"
-#include "platform/font8x8.h"
-#include "platform/graph.h"
-#include "platform/headless/runner.h"
+#include "platform/console/crt.h"
+#include "platform/kernel/font8x8.h"
+#include "platform/kernel/graph.h"
+#include "platform/backends/headless/runner.h"
 
 namespace loftan {
 namespace {

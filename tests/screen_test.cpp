@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "main/globals.h"
-#include "platform/font8x8.h"
-#include "platform/graph.h"
+#include "platform/kernel/font8x8.h"
+#include "platform/kernel/graph.h"
 
 namespace loftan {
 namespace {

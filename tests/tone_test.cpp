@@ -1,6 +1,6 @@
 // The speaker's tone generator on its own: the pitch the divisor gives, a moderate level, fades
 // instead of clicks, and exact silence after a tone.
-#include "platform/tone.h"
+#include "platform/common/tone.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/console/crt.h"
 
 namespace loftan::tone {
 namespace {

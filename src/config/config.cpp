@@ -4,9 +4,9 @@
 #include "config/config.h"
 
 #include "main/globals.h"
-#include "platform/crt.h"
-#include "platform/file.h"
-#include "platform/runtime.h"
+#include "platform/console/crt.h"
+#include "platform/system/file.h"
+#include "platform/console/runtime.h"
 #include "util/mycrt.h"
 
 namespace loftan {

@@ -4,9 +4,9 @@
 #include "entry/line_entry.h"
 
 #include "main/globals.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
+#include "platform/console/crt.h"
+#include "platform/kernel/graph.h"
+#include "platform/console/runtime.h"
 #include "util/mycrt.h"
 #include "util/wrap.h"
 

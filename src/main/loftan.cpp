@@ -9,7 +9,7 @@
 #include "entry/convert.h"
 #include "entry/line_entry.h"
 #include "main/globals.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/screen.h"
 #include "util/extended.h"
 

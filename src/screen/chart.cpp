@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "main/globals.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/screen.h"
 
 namespace loftan {

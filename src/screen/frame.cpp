@@ -2,7 +2,7 @@
 // title at the top and the footer at the bottom, each with a dark shadow.
 #include <string_view>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/screen.h"
 
 namespace loftan {

@@ -5,7 +5,7 @@
 //           |        prompt text [ field 80 px ]        |   text top at y = 75
 //           +------------------------------------------+ (600,100)
 #include "main/globals.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/screen.h"
 #include "util/mycrt.h"
 

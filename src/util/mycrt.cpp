@@ -2,7 +2,7 @@
 // and upper-casing that maps only the ASCII small letters, whatever the locale.
 #include "util/mycrt.h"
 
-#include "platform/crt.h"
+#include "platform/console/crt.h"
 
 namespace loftan {
 namespace {

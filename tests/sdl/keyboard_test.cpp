@@ -1,14 +1,14 @@
 // SDL key-downs through the mapping onto the shared key table, and event sequences through the
 // backend into the console module's keyboard buffer.
-#include "platform/sdl/keyboard.h"
+#include "platform/backends/sdl/keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/sdl/events.h"
+#include "platform/console/crt.h"
+#include "platform/backends/sdl/events.h"
 
 namespace loftan::sdl {
 namespace {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "image.h"
-#include "platform/sdl/audio.h"
+#include "platform/backends/sdl/audio.h"
 #include "run_headless.h"
 
 // clang-format off

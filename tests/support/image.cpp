@@ -7,7 +7,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "png_codec.h"
 
 namespace loftan::test {

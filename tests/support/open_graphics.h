@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/headless/runner.h"
+#include "platform/console/crt.h"
+#include "platform/kernel/graph.h"
+#include "platform/backends/headless/runner.h"
 
 namespace loftan::test {
 

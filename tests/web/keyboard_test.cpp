@@ -1,6 +1,6 @@
 // The web backend's key-downs, natively: DOM key and code names through the shared key table,
 // typed characters to code page 437, and what the page is told to keep from the browser.
-#include "platform/web/keyboard.h"
+#include "platform/backends/web/keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Win32 keys onto the shared table: virtual-key codes (with the extended flag) to keys, the
 // codes they give through the table, and WM_CHAR's UTF-16 units to code page 437.
-#include "platform/win32/keyboard.h"
+#include "platform/backends/win32/keyboard.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

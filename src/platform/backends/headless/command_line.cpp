@@ -1,0 +1,250 @@
+// Option parsing for loftan-headless. Every mistake is found before the program starts and is
+// reported as one line naming the option, the file and line, or the text at fault.
+#include "platform/backends/headless/command_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/backends/headless/output.h"
+#include "platform/backends/headless/runner.h"
+#include "platform/backends/headless/script.h"
+#include "platform/system/streams.h"
+
+namespace loftan::headless {
+namespace {
+
+constexpr std::string_view kRunnerName = "loftan-headless";
+
+constexpr std::string_view kUsage =
+    "usage: loftan-headless [--keys FILE] [--type TEXT] [--trace FILE] [--screenshot FILE]\n"
+    "                       [--gif FILE] [--gif-once] [--no-graphics]\n"
+    "Runs Loftan in the current directory (it reads ./loftan.ini) with scripted keys and a\n"
+    "virtual clock: nothing sleeps.\n"
+    "\n"
+    "  --keys FILE        a key script ('-': the standard input), one command a line:\n"
+    "                       type TEXT   the bytes of TEXT as keys, escapes as for --type\n"
+    "                       key NAME    Enter Esc Backspace Tab Up Down Left Right Home End\n"
+    "                                   PgUp PgDn Ins Del F1..F12 (extended keys: 0, scan code)\n"
+    "                       wait MS     the keys after it arrive MS ms after the previous\n"
+    "                                   arrival point (the start, or the last wait)\n"
+    "                       break       a Ctrl-Break\n"
+    "                       snap FILE   a PNG of the screen once the keys before it are read;\n"
+    "                                   FILE.gif: a GIF of the run since the previous snap\n"
+    "                       # ...       a comment line\n"
+    "  --type TEXT        keys waiting from the start, before the script's; escapes:\n"
+    "                     \\r Enter, \\e Escape, \\t, \\n, \\\\, \\xNN any byte\n"
+    "  --trace FILE       every platform event, one a line ('-': the standard output)\n"
+    "  --screenshot FILE  a PNG of the screen when the run ends\n"
+    "  --gif FILE         an animated GIF of the whole run in real time; an idle end adds\n"
+    "                     one more second of the waiting prompt\n"
+    "  --gif-once         GIFs play once instead of for ever\n"
+    "  --no-graphics      graphics fail to open, as with no display\n"
+    "  --help             this text\n"
+    "\n"
+    "The run ends when the program exits (with its status), or when the script is used up and\n"
+    "the program waits for a key: the trace then ends with 'idle' and the status is 0.\n"
+    "Every output is checked before the run, and written under a temporary name that is\n"
+    "renamed into place once the file is complete.\n"
+    "\n"
+    "Statuses of the runner itself, each with one line on the standard error:\n"
+    "  2  bad usage, found before the program starts (an option, a key script, an output\n"
+    "     path that cannot be written), or out of memory\n"
+    "  4  an output could not be written during the run; the trace and the last line\n"
+    "     still say how the program ended\n"
+    "Limits: a key script of at most 64 MiB; its waits at most 86400000 ms (24 hours) in all.\n";
+
+struct CommandLine {
+  std::optional<std::string> keys_path;
+  std::optional<std::string> type_text;
+  std::optional<std::string> trace_path;
+  std::optional<std::string> screenshot_path;
+  std::optional<std::string> gif_path;
+  bool gif_once = false;
+  bool no_graphics = false;
+  bool help = false;
+};
+
+// Reads the key script whole, up to kMaxScriptBytes: /dev/zero or an endless pipe must not
+// fill the memory.
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
+  const bool from_stdin = path == kStandardStream;
+  const std::string shown = from_stdin ? "from the standard input" : "'" + path + "'";
+  const auto fail = [&](const std::string& reason) {
+    *error = "cannot read the key script " + shown + ": " + reason;
+    return false;
+  };
+  if (from_stdin && StandardStreamWasClosed(STDIN_FILENO)) return fail("it is closed");
+  std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return fail(std::strerror(errno));
+  const std::string too_large =
+      "it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, the limit of a script";
+  char chunk[4096];
+  std::size_t got = 0;
+  bool over_limit = false;
+  while (!over_limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    over_limit = got > kMaxScriptBytes - text->size();
+    if (!over_limit) text->append(chunk, got);
+  }
+  const bool failed = !over_limit && std::ferror(file) != 0;
+  const int saved_errno = errno;
+  if (!from_stdin) std::fclose(file);
+  if (over_limit) {
+    text->clear();
+    return fail(too_large);
+  }
+  if (failed) return fail(std::strerror(saved_errno));
+  return true;
+}
+
+// Splits "--name=value" and takes the value of "--name value" from the next argument.
+bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::string* error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::optional<std::string_view> inline_value;
+    if (arg.starts_with("--")) {
+      if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
+        inline_value = arg.substr(equals + 1);
+        arg = arg.substr(0, equals);
+      }
+    }
+    auto flag = [&](bool* target) {
+      if (inline_value) {
+        *error = "option " + std::string(arg) + " takes no value";
+        return false;
+      }
+      *target = true;
+      return true;
+    };
+    auto value = [&](std::optional<std::string>* target) {
+      if (target->has_value()) {
+        *error = "option " + std::string(arg) + " is given twice";
+        return false;
+      }
+      if (inline_value) {
+        *target = std::string(*inline_value);
+      } else if (i + 1 < args.size()) {
+        *target = std::string(args[++i]);
+      } else {
+        *error = "option " + std::string(arg) + " needs a value";
+        return false;
+      }
+      return true;
+    };
+
+    bool ok = true;
+    if (arg == "--keys") {
+      ok = value(&line->keys_path);
+    } else if (arg == "--type") {
+      ok = value(&line->type_text);
+    } else if (arg == "--trace") {
+      ok = value(&line->trace_path);
+    } else if (arg == "--screenshot") {
+      ok = value(&line->screenshot_path);
+    } else if (arg == "--gif") {
+      ok = value(&line->gif_path);
+    } else if (arg == "--gif-once") {
+      ok = flag(&line->gif_once);
+    } else if (arg == "--no-graphics") {
+      ok = flag(&line->no_graphics);
+    } else if (arg == "--help" || arg == "-h") {
+      ok = flag(&line->help);
+    } else if (arg.starts_with("-") && arg != kStandardStream) {
+      *error = "unknown option '" + std::string(args[i]) + "'";
+      ok = false;
+    } else {
+      *error = "unexpected argument '" + std::string(args[i]) + "'";
+      ok = false;
+    }
+    if (!ok) {
+      *error += "; see loftan-headless --help";
+      return false;
+    }
+  }
+  if (line->keys_path && line->keys_path->empty()) {
+    *error = "option --keys needs a file name";
+    return false;
+  }
+  if (line->screenshot_path && line->screenshot_path->empty()) {
+    *error = "option --screenshot needs a file name";
+    return false;
+  }
+  if (line->gif_path && line->gif_path->empty()) {
+    *error = "option --gif needs a file name";
+    return false;
+  }
+  if (line->trace_path && line->trace_path->empty()) {
+    *error = "option --trace needs a file name (or '-')";
+    return false;
+  }
+  return true;
+}
+
+bool BuildSettings(const CommandLine& line, Settings* settings, std::string* error) {
+  if (line.type_text) {
+    std::string why;
+    const std::optional<std::string> bytes = DecodeEscapes(*line.type_text, &why);
+    if (!bytes) {
+      *error = "--type: " + why;
+      return false;
+    }
+    AppendTyped(*bytes, &settings->script);
+  }
+  if (line.keys_path) {
+    std::string text;
+    if (!ReadWholeFile(*line.keys_path, &text, error)) return false;
+    ScriptError why;
+    if (!ParseScript(text, &settings->script, &why)) {
+      const std::string shown =
+          *line.keys_path == kStandardStream ? "standard input" : *line.keys_path;
+      *error = shown + ":" + std::to_string(why.line) + ": " + why.message;
+      return false;
+    }
+  }
+  settings->script_path = line.keys_path.value_or("");
+  settings->trace_path = line.trace_path.value_or("");
+  settings->screenshot_path = line.screenshot_path.value_or("");
+  settings->gif_path = line.gif_path.value_or("");
+  settings->gif_loop = !line.gif_once;
+  settings->no_graphics = line.no_graphics;
+  return true;
+}
+
+void Report(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "%.*s: %s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
+               message.c_str());
+  std::fflush(err);
+}
+
+// A help text that never arrived is no success: a script piping it on must be told.
+int WriteHelp(std::FILE* out, std::FILE* err) {
+  if (out == stdout && StandardStreamWasClosed(STDOUT_FILENO)) {
+    Report(err, "cannot write the help text: the standard output is closed");
+    return kOutputFailedStatus;
+  }
+  const bool written = std::fwrite(kUsage.data(), 1, kUsage.size(), out) == kUsage.size();
+  if (std::fflush(out) != 0 || !written || std::ferror(out) != 0) {
+    Report(err, std::string("cannot write the help text: ") + std::strerror(errno));
+    return kOutputFailedStatus;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out, std::FILE* err) {
+  CommandLine line;
+  Settings settings;
+  std::string error;
+  bool ok = ParseOptions(args, &line, &error);
+  if (ok && line.help) return WriteHelp(out, err);
+  ok = ok && BuildSettings(line, &settings, &error) && Configure(std::move(settings), &error);
+  if (ok) return std::nullopt;
+  Report(err, error);
+  return kUsageStatus;
+}
+
+}  // namespace loftan::headless

@@ -1,0 +1,58 @@
+// Animated GIF pictures of a run: the screen at every wait on the virtual clock becomes a frame
+// of only the rectangle that changed, shown until the next, encoded in memory by giflib.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/changed_rect.h"
+
+namespace loftan::headless {
+
+// Browsers play a delay of 0 or 1 centisecond as 10: a picture shown for less than this is
+// replaced by the next one, so every frame plays for the time it was on the screen.
+inline constexpr std::uint64_t kShortestFrameCs = 2;
+// The longest delay one frame can hold (16 bits of centiseconds); a longer still picture is
+// continued by one-pixel frames that change nothing.
+inline constexpr std::uint64_t kLongestDelayCs = 65535;
+
+// False in a build without giflib, whose runner refuses every GIF output before the run.
+bool GifSupported();
+
+class GifRecorder {
+ public:
+  // Starts at start_ms with pixels (graph::kWidth x graph::kHeight palette indices) on the
+  // screen. loop: play forever; otherwise once.
+  GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop);
+  ~GifRecorder();
+  GifRecorder(const GifRecorder&) = delete;
+  GifRecorder& operator=(const GifRecorder&) = delete;
+
+  // The program waits at time_ms (never before the previous call) with pixels on the screen;
+  // no pixel outside the written rectangles has changed since the previous call.
+  void Observe(std::uint64_t time_ms, const std::uint8_t* pixels,
+               std::span<const graph::Rect> written);
+  // Ends the animation at end_ms: the last picture is shown until then. Gives the whole file,
+  // or false with the reason; the recorder takes no more pictures either way.
+  bool Finish(std::uint64_t end_ms, std::vector<std::uint8_t>* gif, std::string* error);
+
+ private:
+  struct Encoder;
+  void EmitOpenFrame(std::uint64_t delay_cs);
+  std::uint64_t Centiseconds(std::uint64_t time_ms) const;
+
+  std::unique_ptr<Encoder> encoder_;
+  std::uint64_t start_ms_;
+  // The picture on the screen since open_cs_ (not yet in the file) and the picture a player
+  // shows after the frames written so far; they differ only inside dirty_.
+  std::vector<std::uint8_t> open_;
+  std::vector<std::uint8_t> shown_;
+  graph::Rect dirty_;
+  std::uint64_t open_cs_ = 0;
+  bool nothing_written_ = true;
+};
+
+}  // namespace loftan::headless

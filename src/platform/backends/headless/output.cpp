@@ -1,0 +1,247 @@
+// The runner's outputs: checks before the run, temporary files renamed into place, and the one
+// rule for a failed write. Paths are compared after resolving links and "..", so two spellings
+// of one file are one output.
+#include "platform/backends/headless/output.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/system/file.h"
+#include "platform/system/streams.h"
+
+namespace loftan::headless {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRunnerName = "loftan-headless";
+// Hidden, and named so that no glob for the real files (*.png, *.txt) picks one up.
+constexpr std::string_view kTemporaryPrefix = ".loftan-headless-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+bool any_output_failed = false;
+unsigned temporary_count = 0;
+
+// The file a path names: its folder absolute and free of links and "..", and a link at the
+// name itself followed to the file it names, since that is the file the user means.
+fs::path Resolve(const std::string& path, std::error_code& error) {
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return {};
+  return fs::weakly_canonical(absolute, error);
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  if (a == b) return true;
+  std::error_code error;
+  return fs::equivalent(a, b, error) && !error;  // hard links to one file
+}
+
+// Creates a new, empty temporary file in folder, never one that exists already.
+std::FILE* CreateTemporary(const fs::path& folder, fs::path* temporary, std::string* reason) {
+  for (;;) {
+    std::string name(kTemporaryPrefix);
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(++temporary_count);
+    name += kTemporarySuffix;
+    *temporary = folder / name;
+    if (std::FILE* file = file::CreateNew(*temporary)) return file;
+    if (errno != EEXIST) {
+      *reason = std::strerror(errno);
+      temporary->clear();
+      return nullptr;
+    }
+  }
+}
+
+}  // namespace
+
+void OutputChecks::AddInput(std::string_view what, const std::string& path) {
+  if (path.empty() || path == kStandardStream) return;
+  std::error_code error;
+  const fs::path file = Resolve(path, error);
+  if (!error) entries_.push_back({std::string(what), path, file, /*is_input=*/true});
+}
+
+bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
+                             bool allow_standard_output, std::string* error) {
+  const auto fail = [&](std::string_view reason) {
+    *error = OutputMessage(what, path, reason);
+    return false;
+  };
+  if (path.empty()) return fail("no file name");
+  if (allow_standard_output && path == kStandardStream) {
+    if (StandardStreamWasClosed(STDOUT_FILENO)) return fail("the standard output is closed");
+    return true;
+  }
+
+  std::error_code code;
+  const fs::path file = Resolve(path, code);
+  if (code) return fail(code.message());
+  if (file.filename().empty()) return fail("it is a folder");
+  const fs::path folder = file.parent_path();
+  std::string shown_folder = fs::path(path).parent_path().string();
+  if (shown_folder.empty()) shown_folder = ".";
+  const fs::file_status folder_status = fs::status(folder, code);
+  if (!fs::exists(folder_status)) return fail("the folder '" + shown_folder + "' does not exist");
+  if (!fs::is_directory(folder_status)) return fail("'" + shown_folder + "' is not a folder");
+
+  const fs::file_status status = fs::status(file, code);
+  if (fs::is_directory(status)) return fail("it is a folder");
+  if (fs::exists(status)) {
+    // The rename would replace a device or FIFO with a plain file: never do that.
+    if (!fs::is_regular_file(status)) {
+      return fail(allow_standard_output
+                      ? "it is not a regular file (- writes to the standard output)"
+                      : "it is not a regular file");
+    }
+    // A rename could replace a file the user may not write; opening it would have failed.
+    if (const int denied = file::WriteAccess(file); denied != 0) return fail(std::strerror(denied));
+  }
+
+  for (const Entry& entry : entries_) {
+    if (!SameFile(entry.file, file)) continue;
+    if (entry.is_input) return fail("it is the " + entry.what + " this run reads");
+    return fail("the " + entry.what + " '" + entry.path + "' is written there too");
+  }
+
+  // Only a file actually created proves a folder writable (root, read-only mounts, ACLs).
+  if (std::find(writable_folders_.begin(), writable_folders_.end(), folder) ==
+      writable_folders_.end()) {
+    fs::path probe;
+    std::string reason;
+    std::FILE* created = CreateTemporary(folder, &probe, &reason);
+    if (created == nullptr) {
+      return fail("cannot create a file in the folder '" + shown_folder + "': " + reason);
+    }
+    std::fclose(created);
+    fs::remove(probe, code);
+    writable_folders_.push_back(folder);
+  }
+  entries_.push_back({std::string(what), path, file, /*is_input=*/false});
+  return true;
+}
+
+std::string OutputMessage(std::string_view what, std::string_view path, std::string_view reason) {
+  std::string message = "cannot write the ";
+  message += what;
+  message += " '";
+  message += path;
+  message += "': ";
+  message += reason;
+  return message;
+}
+
+void Complain(std::string_view message) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
+               static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+}
+
+void ReportOutputFailure(std::string_view what, const std::string& path, std::string_view reason) {
+  any_output_failed = true;
+  Complain(OutputMessage(what, path, reason));
+}
+
+bool AnyOutputFailed() { return any_output_failed; }
+
+int RunEndStatus(int program_status) {
+  if (!any_output_failed) return program_status;
+  Complain("an output was not written, so the status is " + std::to_string(kOutputFailedStatus) +
+           " (the program's own was " + std::to_string(program_status) + ")");
+  return kOutputFailedStatus;
+}
+
+void ResetOutputsForTest() { any_output_failed = false; }
+
+bool OutputFile::Open(std::string_view what, const std::string& path, std::string* reason) {
+  Discard();
+  what_ = what;
+  path_ = path;
+  failed_ = false;
+  if (path == kStandardStream) {
+    file_ = stdout;
+    return true;
+  }
+  std::error_code error;
+  file_path_ = Resolve(path, error);
+  if (error) {
+    *reason = error.message();
+    return false;
+  }
+  file_ = CreateTemporary(file_path_.parent_path(), &temporary_, reason);
+  return file_ != nullptr;
+}
+
+void OutputFile::Fail(std::string_view reason) {
+  if (failed_) return;
+  failed_ = true;
+  ReportOutputFailure(what_, path_, reason);
+}
+
+void OutputFile::Append(std::string_view bytes) {
+  if (file_ == nullptr || failed_ || bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    Fail(std::strerror(errno));
+  }
+}
+
+void OutputFile::Flush() {
+  if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) Fail(std::strerror(errno));
+}
+
+bool OutputFile::Commit() {
+  if (file_ == nullptr) return !failed_;
+  Flush();
+  if (file_ != stdout && std::fclose(file_) != 0) Fail(std::strerror(errno));
+  file_ = nullptr;
+  if (!temporary_.empty()) {
+    std::error_code error;
+    if (!failed_) {
+      fs::rename(temporary_, file_path_, error);
+      if (error) Fail(error.message());
+    }
+    if (failed_) fs::remove(temporary_, error);
+    temporary_.clear();
+  }
+  return !failed_;
+}
+
+void OutputFile::CommitEarly() {
+  Flush();
+  if (file_ == nullptr || failed_ || temporary_.empty()) return;
+  std::error_code error;
+  fs::rename(temporary_, file_path_, error);
+  if (error) {
+    Fail(error.message());
+    return;
+  }
+  temporary_.clear();
+}
+
+void OutputFile::Discard() {
+  if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) {
+    std::error_code ignored;
+    fs::remove(temporary_, ignored);
+    temporary_.clear();
+  }
+}
+
+bool WriteOutput(std::string_view what, const std::string& path,
+                 std::span<const std::uint8_t> bytes) {
+  OutputFile file;
+  std::string reason;
+  if (!file.Open(what, path, &reason)) {
+    ReportOutputFailure(what, path, reason);
+    return false;
+  }
+  file.Append({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  return file.Commit();
+}
+
+}  // namespace loftan::headless

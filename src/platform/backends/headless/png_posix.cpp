@@ -1,0 +1,58 @@
+// PNG output through libpng's simplified API, which reports errors by return value instead of
+// longjmp, so no C++ object is skipped over on a failure.
+#include "platform/backends/headless/png.h"
+
+#include <png.h>
+
+#include <array>
+#include <cstring>
+
+#include "platform/kernel/graph.h"
+
+namespace loftan::headless {
+namespace {
+
+constexpr int kChannels = 3;
+constexpr int kPaletteColours = 16;
+// The adapter has 16 colours: only the low four bits of a pixel select one.
+constexpr std::uint8_t kColourMask = 0x0F;
+
+}  // namespace
+
+bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
+                     std::string* error) {
+  // The palette of the 16 colours; with 16 entries libpng writes 4 bits a pixel.
+  std::array<std::uint8_t, kPaletteColours * kChannels> colormap{};
+  for (int index = 0; index < kPaletteColours; ++index) {
+    const std::uint32_t rgb = graph::PaletteRgb(index);
+    colormap[index * kChannels] = static_cast<std::uint8_t>(rgb >> 16);
+    colormap[index * kChannels + 1] = static_cast<std::uint8_t>(rgb >> 8);
+    colormap[index * kChannels + 2] = static_cast<std::uint8_t>(rgb);
+  }
+  constexpr std::size_t kPixelCount = std::size_t{graph::kWidth} * graph::kHeight;
+  std::vector<std::uint8_t> indices(pixels, pixels + kPixelCount);
+  for (std::uint8_t& index : indices) index &= kColourMask;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = graph::kWidth;
+  image.height = graph::kHeight;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = kPaletteColours;
+  // Screens are large flat areas: fast filtering still compresses them to a few kilobytes,
+  // at a fraction of the time a test run would otherwise spend per picture.
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  png->resize(size);
+  if (png_image_write_to_memory(&image, png->data(), &size, /*convert_to_8bit=*/0, indices.data(),
+                                /*row_stride=*/0, colormap.data()) == 0) {
+    *error = image.message;
+    png_image_free(&image);
+    png->clear();
+    return false;
+  }
+  png->resize(size);
+  return true;
+}
+
+}  // namespace loftan::headless

@@ -1,0 +1,139 @@
+// PNG output on Windows through the Windows Imaging Component, which every Windows (and Wine)
+// ships: Debian has no libpng for mingw, and WIC's PNG encoder writes the 16-colour picture as
+// 4-bit indexed pixels with the palette. Encoded into a memory stream, then written in one piece.
+#include <wincodec.h>
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/kernel/graph.h"
+#include "platform/backends/headless/png.h"
+#include "platform/system/com_scope.h"
+
+namespace loftan::headless {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+constexpr int kColours = 16;
+// The adapter has 16 colours: only the low four bits of a pixel select one.
+constexpr std::uint8_t kColourMask = 0x0F;
+constexpr int kPixelsPerByte = 2;  // 4 bits a pixel, the left one in the high half
+constexpr UINT kStride = graph::kWidth / kPixelsPerByte;
+constexpr WICColor kOpaque = 0xFF000000;
+
+using win32::ComScope;
+
+bool Fail(const char* step, HRESULT result, std::string* error) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s failed (HRESULT 0x%08lX)", step,
+                static_cast<unsigned long>(result));
+  *error = text;
+  return false;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                    std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int saved_errno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    *error = std::strerror(written ? errno : saved_errno);
+    return false;
+  }
+  return true;
+}
+
+bool Encode(const std::uint8_t* pixels, std::vector<std::uint8_t>* png, std::string* error) {
+  ComPtr<IWICImagingFactory> factory;
+  HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&factory));
+  if (FAILED(hr)) return Fail("the imaging component", hr, error);
+  ComPtr<IStream> stream;
+  hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  if (FAILED(hr)) return Fail("a memory stream", hr, error);
+  ComPtr<IWICBitmapEncoder> encoder;
+  hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
+  if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
+  if (FAILED(hr)) return Fail("the PNG encoder", hr, error);
+
+  ComPtr<IWICBitmapFrameEncode> frame;
+  ComPtr<IPropertyBag2> options;
+  hr = encoder->CreateNewFrame(&frame, &options);
+  if (SUCCEEDED(hr)) hr = frame->Initialize(options.Get());
+  if (SUCCEEDED(hr)) hr = frame->SetSize(graph::kWidth, graph::kHeight);
+  WICPixelFormatGUID format = GUID_WICPixelFormat4bppIndexed;
+  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
+  if (FAILED(hr)) return Fail("the PNG frame", hr, error);
+  if (format != GUID_WICPixelFormat4bppIndexed) {
+    *error = "the PNG encoder does not write 4-bit indexed pixels";
+    return false;
+  }
+
+  std::array<WICColor, kColours> colours{};
+  for (int i = 0; i < kColours; ++i) colours[i] = kOpaque | graph::PaletteRgb(i);
+  ComPtr<IWICPalette> palette;
+  hr = factory->CreatePalette(&palette);
+  if (SUCCEEDED(hr)) hr = palette->InitializeCustom(colours.data(), kColours);
+  if (SUCCEEDED(hr)) hr = frame->SetPalette(palette.Get());
+  if (FAILED(hr)) return Fail("the palette", hr, error);
+
+  std::vector<BYTE> packed(std::size_t{kStride} * graph::kHeight);
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    packed[i] =
+        static_cast<BYTE>((pixels[2 * i] & kColourMask) << 4 | (pixels[2 * i + 1] & kColourMask));
+  }
+  hr = frame->WritePixels(graph::kHeight, kStride, static_cast<UINT>(packed.size()), packed.data());
+  if (SUCCEEDED(hr)) hr = frame->Commit();
+  if (SUCCEEDED(hr)) hr = encoder->Commit();
+  if (FAILED(hr)) return Fail("encoding the PNG", hr, error);
+
+  STATSTG stat{};
+  hr = stream->Stat(&stat, STATFLAG_NONAME);
+  if (SUCCEEDED(hr)) hr = stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+  if (FAILED(hr)) return Fail("reading the PNG back", hr, error);
+  png->resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
+  ULONG got = 0;
+  hr = stream->Read(png->data(), static_cast<ULONG>(png->size()), &got);
+  if (FAILED(hr) || got != png->size()) {
+    return Fail("reading the PNG back", hr, error);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
+                     std::string* error) {
+  const ComScope com;
+  if (!com.Usable()) {
+    *error = "COM cannot start";
+    return false;
+  }
+  if (!Encode(pixels, png, error)) {
+    png->clear();
+    return false;
+  }
+  return true;
+}
+
+bool WriteScreenPng(const std::string& path, std::string* error) {
+  std::vector<std::uint8_t> png;
+  std::string reason;
+  if (!EncodeScreenPng(graph::Pixels(), &png, &reason) || !WriteFileBytes(path, png, &reason)) {
+    *error = "cannot write the picture '" + path + "': " + reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace loftan::headless

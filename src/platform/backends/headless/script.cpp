@@ -1,0 +1,236 @@
+// Key script parsing: escapes, key names, waits, breaks and snaps, one command a line. Errors
+// name the offending text so a user can fix a script without reading this file.
+#include "platform/backends/headless/script.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+
+namespace loftan::headless {
+namespace {
+
+constexpr char kEnterCode = 13;
+constexpr char kEscapeCode = 27;
+constexpr char kBackspaceCode = 8;
+constexpr char kTabCode = 9;
+constexpr char kNewlineCode = 10;
+// An extended key reaches ReadKey as this byte, then its scan code.
+constexpr char kExtendedPrefix = 0;
+
+struct NamedKey {
+  std::string_view name;
+  bool extended;
+  std::uint8_t code;  // character code, or the PC scan code of an extended key
+};
+
+// PC keyboard scan codes of the extended keys.
+constexpr std::array<NamedKey, 26> kNamedKeys = {{
+    {"Enter", false, kEnterCode}, {"Esc", false, kEscapeCode}, {"Backspace", false, kBackspaceCode},
+    {"Tab", false, kTabCode},     {"Up", true, 0x48},          {"Down", true, 0x50},
+    {"Left", true, 0x4B},         {"Right", true, 0x4D},       {"Home", true, 0x47},
+    {"End", true, 0x4F},          {"PgUp", true, 0x49},        {"PgDn", true, 0x51},
+    {"Ins", true, 0x52},          {"Del", true, 0x53},         {"F1", true, 0x3B},
+    {"F2", true, 0x3C},           {"F3", true, 0x3D},          {"F4", true, 0x3E},
+    {"F5", true, 0x3F},           {"F6", true, 0x40},          {"F7", true, 0x41},
+    {"F8", true, 0x42},           {"F9", true, 0x43},          {"F10", true, 0x44},
+    {"F11", true, 0x85},          {"F12", true, 0x86},
+}};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[i]);
+    if (std::tolower(ca) != std::tolower(cb)) return false;
+  }
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Shows a piece of the user's text in a message, with unprintable bytes spelled out.
+std::string Shown(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "'";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte <= 126) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
+  out += "'";
+  return out;
+}
+
+bool NamesAGif(std::string_view path) {
+  constexpr std::string_view kGifEnding = ".gif";
+  return path.size() >= kGifEnding.size() &&
+         SameIgnoringCase(path.substr(path.size() - kGifEnding.size()), kGifEnding);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimLeft(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view TrimRight(std::string_view text) {
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Reads a decimal count of milliseconds: digits only, at most kMaxScriptMs.
+std::optional<std::uint64_t> ParseMilliseconds(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (status != std::errc() || end != text.data() + text.size() || value > kMaxScriptMs) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> DecodeEscapes(std::string_view text, std::string* error) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      bytes += text[i];
+      continue;
+    }
+    if (i + 1 == text.size()) {
+      *error = "a text ends with a lone '\\' (write \\\\ for a backslash)";
+      return std::nullopt;
+    }
+    const char kind = text[++i];
+    switch (kind) {
+      case 'r': bytes += kEnterCode; break;
+      case 'e': bytes += kEscapeCode; break;
+      case 't': bytes += kTabCode; break;
+      case 'n': bytes += kNewlineCode; break;
+      case '\\': bytes += '\\'; break;
+      case 'x': {
+        const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+          *error = "bad escape " + Shown(text.substr(i - 1, 4)) +
+                   ": \\x needs two hex digits, as in \\x1B";
+          return std::nullopt;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default:
+        *error =
+            "bad escape " + Shown(text.substr(i - 1, 2)) + " (known: \\r \\e \\t \\n \\\\ \\xNN)";
+        return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
+std::string KeyBytes(std::string_view name) {
+  for (const NamedKey& key : kNamedKeys) {
+    if (!SameIgnoringCase(name, key.name)) continue;
+    std::string bytes;
+    if (key.extended) bytes += kExtendedPrefix;
+    bytes += static_cast<char>(key.code);
+    return bytes;
+  }
+  return {};
+}
+
+void AppendTyped(std::string_view bytes, Script* script) {
+  for (char c : bytes) {
+    script->arrivals.push_back(
+        {.time_ms = script->end_ms, .is_break = false, .code = static_cast<std::uint8_t>(c)});
+  }
+  script->key_count += bytes.size();
+}
+
+bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
+  int line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    // A script saved with CR LF line ends must not type an Enter at every line end.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    const std::string_view body = TrimLeft(line);
+    if (body.empty() || body.front() == '#') continue;
+
+    const std::size_t blank = body.find_first_of(" \t");
+    const std::string_view command = body.substr(0, blank);
+    // The argument starts after exactly one blank, so a typed text keeps its own blanks.
+    const std::string_view argument =
+        blank == std::string_view::npos ? std::string_view() : body.substr(blank + 1);
+    const bool has_argument = blank != std::string_view::npos;
+    auto fail = [&](std::string message) {
+      error->line = line_number;
+      error->message = std::move(message);
+      return false;
+    };
+
+    if (command == "type") {
+      if (!has_argument) return fail("'type' needs a text, as in: type 10\\r");
+      std::string why;
+      const std::optional<std::string> bytes = DecodeEscapes(argument, &why);
+      if (!bytes) return fail(why);
+      AppendTyped(*bytes, script);
+    } else if (command == "key") {
+      const std::string_view name = TrimRight(TrimLeft(argument));
+      if (name.empty()) return fail("'key' needs a key name, as in: key Enter");
+      const std::string bytes = KeyBytes(name);
+      if (bytes.empty()) {
+        return fail("unknown key name " + Shown(name) +
+                    " (known: Enter Esc Backspace Tab Up Down Left Right Home End PgUp PgDn"
+                    " Ins Del F1..F12)");
+      }
+      AppendTyped(bytes, script);
+    } else if (command == "wait") {
+      const std::string_view value = TrimRight(TrimLeft(argument));
+      const std::optional<std::uint64_t> ms = ParseMilliseconds(value);
+      if (!ms) {
+        return fail("bad wait value " + Shown(value) + " (whole milliseconds, 0 to " +
+                    std::to_string(kMaxScriptMs) + ")");
+      }
+      if (*ms > kMaxScriptMs - script->end_ms) {
+        return fail("the waits come to more than " + std::to_string(kMaxScriptMs) +
+                    " ms (24 hours), the most a script may wait in all");
+      }
+      script->end_ms += *ms;
+    } else if (command == "break") {
+      if (!TrimLeft(argument).empty()) return fail("'break' takes nothing after it");
+      script->arrivals.push_back({.time_ms = script->end_ms, .is_break = true});
+    } else if (command == "snap") {
+      const std::string_view path = TrimRight(TrimLeft(argument));
+      if (path.empty()) return fail("'snap' needs a file name, as in: snap prompt.png");
+      script->snaps.push_back({.keys_before = script->key_count,
+                               .path = std::string(path),
+                               .animated = NamesAGif(path)});
+    } else {
+      return fail("unknown command " + Shown(command) + " (known: type key wait break snap)");
+    }
+  }
+  return true;
+}
+
+}  // namespace loftan::headless

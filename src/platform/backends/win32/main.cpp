@@ -1,0 +1,12 @@
+// loftan.exe: the program in its real window (Win32), with the keyboard and the speaker. A
+// window program: its console lines go where console.h says.
+#include "platform/backends/win32/main.h"
+
+#include "main/loftan.h"
+#include "platform/console/crt.h"
+
+int main() {
+  loftan::win32::StartProcess();
+  loftan::crt::Start();
+  loftan::LoftanMain();
+}

@@ -1,0 +1,26 @@
+// The picture's place in a window or canvas of any size.
+#include "platform/common/picture_fit.h"
+
+#include <algorithm>
+
+#include "platform/kernel/graph.h"
+
+namespace loftan::fit {
+
+PictureRect FitPicture(int window_width, int window_height) {
+  const long long w = std::max(window_width, 0);
+  const long long h = std::max(window_height, 0);
+  PictureRect rect;
+  if (w * graph::kHeight >= h * graph::kWidth) {
+    rect.h = static_cast<int>(h);
+    rect.w = static_cast<int>(h * graph::kWidth / graph::kHeight);
+  } else {
+    rect.w = static_cast<int>(w);
+    rect.h = static_cast<int>(w * graph::kHeight / graph::kWidth);
+  }
+  rect.x = static_cast<int>((w - rect.w) / 2);
+  rect.y = static_cast<int>((h - rect.h) / 2);
+  return rect;
+}
+
+}  // namespace loftan::fit

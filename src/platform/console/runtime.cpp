@@ -1,0 +1,34 @@
+// Process exit for the whole program, and the run-time error line.
+#include "platform/console/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/backend.h"
+#include "platform/console/crt.h"
+#include "util/short_string.h"
+
+namespace loftan {
+
+void Halt(int status) {
+  backend::Trace({.kind = backend::TraceKind::kExit, .a = status});
+  backend::Finish(status);
+  std::fflush(nullptr);
+  // The OS keeps the low 8 bits; masking here says so instead of relying on it.
+  std::exit(status & 0xFF);
+}
+
+void RunError(int code, std::string_view location) {
+  ShortString line("Runtime error ");
+  // The error number as three decimal digits.
+  line.Append(static_cast<char>('0' + code / 100 % 10));
+  line.Append(static_cast<char>('0' + code / 10 % 10));
+  line.Append(static_cast<char>('0' + code % 10));
+  line.Append(" at ");
+  line.Append(location);
+  line.Append('.');
+  ConsoleWriteLine(line);
+  Halt(code);
+}
+
+}  // namespace loftan

@@ -1,0 +1,64 @@
+// File access on POSIX systems: open(2) and read(2), with the standard streams already binary.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/system/file.h"
+
+namespace loftan::file {
+namespace {
+
+// A regular file with a write permission bit. Root opens any file for writing, so a file
+// without write bits would pass for root alone; the bits themselves say read-only. A directory,
+// FIFO or device is not a configuration file.
+bool IsConfigFile(const struct stat& info) {
+  constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+  return S_ISREG(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0;
+}
+
+}  // namespace
+
+int OpenExisting(const char* name, std::int64_t* size) {
+  // What the name stands for is checked before anything is opened: a link to a device or a FIFO
+  // is refused without opening it (a terminal opened here could even become the controlling
+  // one).
+  struct stat named {};
+  if (::stat(name, &named) != 0 || !IsConfigFile(named)) return kNoFile;
+  // Non-blocking so that a FIFO put there since cannot hang the open; refused below anyway.
+  const int fd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return kNoFile;
+  // And the file opened must be the one checked, not one swapped in between.
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !IsConfigFile(opened) || opened.st_dev != named.st_dev ||
+      opened.st_ino != named.st_ino) {
+    ::close(fd);
+    return kNoFile;
+  }
+  *size = static_cast<std::int64_t>(opened.st_size);
+  return fd;
+}
+
+int Read(int handle, char* buffer, int count) {
+  for (;;) {
+    const ssize_t got = ::read(handle, buffer, static_cast<std::size_t>(count));
+    if (got >= 0) return static_cast<int>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+void Close(int handle) { ::close(handle); }
+
+std::FILE* CreateNew(const std::filesystem::path& path) {
+  // "x": exclusive creation; "e": close on exec. The mode is the usual one, after the umask.
+  return std::fopen(path.c_str(), "wbxe");
+}
+
+int WriteAccess(const std::filesystem::path& path) {
+  return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+void UseBinaryStandardStreams() {}
+
+}  // namespace loftan::file

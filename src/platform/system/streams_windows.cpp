@@ -1,0 +1,38 @@
+// The standard streams on Windows. The C runtime keeps numbers 0 to 2 for them even when the
+// program was started without them, so no file can take their place; a closed one is noted and
+// given the null device, so that writes to it succeed harmlessly, as on POSIX systems.
+#include <fcntl.h>
+#include <io.h>
+
+#include <array>
+
+#include "platform/system/streams.h"
+
+namespace loftan {
+namespace {
+
+constexpr int kStandardCount = 3;  // standard input, output and error
+std::array<bool, kStandardCount> was_closed{};
+
+// No system handle behind the number (-1, or -2 for "no console").
+bool IsClosed(int fd) { return ::_get_osfhandle(fd) < 0; }
+
+}  // namespace
+
+void OpenStandardStreams() {
+  for (int fd = 0; fd < kStandardCount; ++fd) {
+    if (!IsClosed(fd)) continue;
+    was_closed[static_cast<std::size_t>(fd)] = true;
+    const int opened = ::_open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::_dup2(opened, fd);
+      ::_close(opened);
+    }
+  }
+}
+
+bool StandardStreamWasClosed(int fd) {
+  return fd >= 0 && fd < kStandardCount && was_closed[static_cast<std::size_t>(fd)];
+}
+
+}  // namespace loftan
