@@ -45,6 +45,9 @@ const SdlKeyCase kSdlKeyCases[] = {
     {"keypad 7 without Num Lock", SDLK_KP_7, KMOD_NONE, KeyAction::kCodes, {0, 71}},
     {"keypad . without Num Lock", SDLK_KP_PERIOD, KMOD_NONE, KeyAction::kCodes, {0, 83}},
     {"keypad 0 with Num Lock", SDLK_KP_0, KMOD_NUM, KeyAction::kNone, {}},
+    {"keypad . with Num Lock is a point", SDLK_KP_PERIOD, KMOD_NUM, KeyAction::kCodes, {'.'}},
+    {"keypad decimal with Num Lock is a point", SDLK_KP_DECIMAL, KMOD_NUM, KeyAction::kCodes,
+     {'.'}},
     {"letter", SDLK_a, KMOD_NONE, KeyAction::kNone, {}},
     {"space", SDLK_SPACE, KMOD_NONE, KeyAction::kNone, {}},
     {"AltGr+Q types its character", SDLK_q, KMOD_RALT, KeyAction::kNone, {}},
@@ -89,10 +92,12 @@ class KeyEvents : public ::testing::Test {
   void SetUp() override { crt::ResetForTest(); }
   void TearDown() override { crt::ResetForTest(); }
 
-  static void Down(SDL_Keycode key, std::uint16_t mod = KMOD_NONE, bool repeat = false) {
+  static void Down(SDL_Keycode key, std::uint16_t mod = KMOD_NONE, bool repeat = false,
+                   SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = key;
+    event.key.keysym.scancode = scancode;
     event.key.keysym.mod = mod;
     event.key.repeat = repeat ? 1 : 0;
     HandleEvent(event);
@@ -128,7 +133,32 @@ TEST_F(KeyEvents, TextIsTypedInOrderWithControlKeys) {
   Press(SDLK_RETURN, KMOD_NONE, nullptr);
   Press(SDLK_UP, KMOD_NONE, nullptr);
   Press(SDLK_KP_PERIOD, KMOD_NUM, ",");
-  EXPECT_EQ(Keys(), (Bytes{'4', '5', 13, 0, 72, ','}));
+  EXPECT_EQ(Keys(), (Bytes{'4', '5', 13, 0, 72, '.'}));
+}
+
+// On a layout whose decimal separator is a comma (Serbian Latin and many others) the keypad's
+// point key sends the text ","; the program is given '.' alone, as the BIOS gave it, whatever
+// key code the layout puts on the key.
+TEST_F(KeyEvents, KeypadPointTypesAPointOnACommaLayout) {
+  const struct {
+    const char* name;
+    SDL_Keycode key;
+    SDL_Scancode scancode;
+  } cases[] = {
+      {"keypad period", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD},
+      {"keypad decimal", SDLK_KP_DECIMAL, SDL_SCANCODE_KP_DECIMAL},
+      {"the layout's comma on the keypad's key", SDLK_COMMA, SDL_SCANCODE_KP_PERIOD},
+      {"keypad comma key code on the keypad's key", SDLK_KP_COMMA, SDL_SCANCODE_KP_PERIOD},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Press(SDLK_4, KMOD_NUM, "4");
+    Down(c.key, KMOD_NUM, false, c.scancode);
+    Text(",");
+    Up(c.key);
+    Press(SDLK_5, KMOD_NUM, "5");
+    EXPECT_EQ(Keys(), (Bytes{'4', '.', '5'}));
+  }
 }
 
 TEST_F(KeyEvents, AltLetterGivesOnlyItsScanCode) {

@@ -33,6 +33,8 @@ const DomKeyCase kDomKeyCases[] = {
     {"degree sign", "\u00B0", "Backquote", {.shift = true}, KeyOutcome::kTaken, {248}},
     {"AltGr character", "@", "KeyV", {.ctrl = true, .alt_gr = true}, KeyOutcome::kTaken, {'@'}},
     {"keypad digit with Num Lock", "8", "Numpad8", {}, KeyOutcome::kTaken, {'8'}},
+    {"keypad point on a comma layout", ",", "NumpadDecimal", {}, KeyOutcome::kTaken, {'.'}},
+    {"keypad point on a point layout", ".", "NumpadDecimal", {}, KeyOutcome::kTaken, {'.'}},
     {"character without a code", "\u010D", "Semicolon", {}, KeyOutcome::kTaken, {}},
     // Keys the browser would act on: the program's codes.
     {"Enter", "Enter", "Enter", {}, KeyOutcome::kTaken, {13}},

@@ -53,6 +53,9 @@ TEST(Win32Keys, VirtualKeysGiveTheTablesCodes) {
        {.num_lock = true},
        {},
        keys::KeyAction::kNone},
+      // Its code keeps the WM_CHAR a comma layout makes of it from being typed too.
+      {"keypad point with Num Lock is a point", VK_DECIMAL, false, {.num_lock = true}, {'.'}},
+      {"keypad point with Num Lock off is Delete", VK_DECIMAL, false, none, {0, 83}},
       {"Shift alone", VK_SHIFT, false, shift, {}, keys::KeyAction::kNone},
       {"Ctrl+Pause arrives as VK_CANCEL", VK_CANCEL, true, ctrl, {}, keys::KeyAction::kBreak},
       {"Ctrl+Pause as VK_PAUSE", VK_PAUSE, false, ctrl, {}, keys::KeyAction::kBreak},

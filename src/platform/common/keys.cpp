@@ -21,6 +21,9 @@ constexpr Code X(std::uint8_t scan) { return {Code::Kind::kExtended, scan}; }
 constexpr Code kNo{};
 constexpr Code kBreakKey{Code::Kind::kBreak, 0};
 constexpr Code kWindowKey{Code::Kind::kPlatform, 0};
+// The keypad's point with Num Lock on types a point whatever the layout's decimal separator, as
+// the PC keyboard's BIOS gave it: the program reads numbers with a point, never a comma.
+constexpr std::uint8_t kKeypadPoint = '.';
 
 struct KeyRow {
   Key key;
@@ -49,6 +52,7 @@ constexpr KeyRow kKeyTable[] = {
     {Key::kPageDown,       X(81),    X(81),    X(118),   X(161)},
     {Key::kInsert,         X(82),    X(82),    X(146),   X(162)},
     {Key::kDelete,         X(83),    X(83),    X(147),   X(163)},
+    {Key::kKeypadPeriod,   C(kKeypadPoint), C(kKeypadPoint), kNo, kNo},
 
     {Key::kF1,             X(59),    X(84),    X(94),    X(104)},
     {Key::kF2,             X(60),    X(85),    X(95),    X(105)},

@@ -45,7 +45,8 @@ enum class Key : std::uint8_t {
   kZ = kA + 25,
   kDigit0,
   kDigit9 = kDigit0 + 9,
-  // Keypad digits 0 to 9 in order, and the keypad point.
+  // Keypad digits 0 to 9 in order, and the keypad point (with Num Lock on it gives '.' itself,
+  // never the layout's text, which is a comma on many layouts).
   kKeypad0,
   kKeypad9 = kKeypad0 + 9,
   kKeypadPeriod,

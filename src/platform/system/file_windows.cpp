@@ -9,12 +9,14 @@
 #include <cstdio>
 
 #include "platform/system/file.h"
+#include "platform/system/paths.h"
 
 namespace loftan::file {
 
 int OpenExisting(const char* name, std::int64_t* size) {
   // A read-only file (the read-only attribute) already fails to open for writing here.
-  const int fd = ::_open(name, _O_RDWR | _O_BINARY | _O_NOINHERIT);
+  // The wide call: a UTF-8 name outside the ANSI code page still opens.
+  const int fd = ::_wopen(PathFromUtf8(name).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return kNoFile;
   struct _stat64 info {};
   if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG ||

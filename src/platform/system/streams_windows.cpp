@@ -3,6 +3,7 @@
 // given the null device, so that writes to it succeed harmlessly, as on POSIX systems.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <array>
 
@@ -14,8 +15,17 @@ namespace {
 constexpr int kStandardCount = 3;  // standard input, output and error
 std::array<bool, kStandardCount> was_closed{};
 
-// No system handle behind the number (-1, or -2 for "no console").
-bool IsClosed(int fd) { return ::_get_osfhandle(fd) < 0; }
+// No system handle behind the number (-1, or -2 for "no console"); or, for an output, a file
+// handle that takes no write: Wine hands a program started with its standard output closed
+// such a handle. A write of no bytes tests it without changing the file's contents.
+bool IsClosed(int fd) {
+  const intptr_t number = ::_get_osfhandle(fd);
+  if (number < 0) return true;
+  const auto handle = reinterpret_cast<HANDLE>(number);
+  if (fd == 0 || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  DWORD written = 0;
+  return WriteFile(handle, "", 0, &written, nullptr) == 0;
+}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/runner.h"
 #include "platform/backends/headless/script.h"
+#include "platform/system/paths.h"
 #include "platform/system/streams.h"
 
 namespace loftan::headless {
@@ -78,7 +79,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
     return false;
   };
   if (from_stdin && StandardStreamWasClosed(STDIN_FILENO)) return fail("it is closed");
-  std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
+  std::FILE* file = from_stdin ? stdin : file::OpenForReading(path);
   if (file == nullptr) return fail(std::strerror(errno));
   const std::string too_large =
       "it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, the limit of a script";

@@ -6,10 +6,13 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "main/loftan.h"
 #include "platform/console/crt.h"
 #include "platform/system/file.h"
+#include "platform/system/paths.h"
 #include "platform/backends/headless/command_line.h"
 #include "platform/backends/headless/runner.h"
 #include "platform/system/streams.h"
@@ -40,8 +43,11 @@ int main(int argc, char** argv) {
 #ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc) - 1 : 0;
-  const std::span<const char* const> args(argv + 1, count);
+  // UTF-8 from here on, whatever the system's code page (file names in Cyrillic, CJK...).
+  const std::vector<std::string> arguments = loftan::file::Utf8Arguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (std::size_t i = 1; i < arguments.size(); ++i) pointers.push_back(arguments[i].c_str());
+  const std::span<const char* const> args(pointers.data(), pointers.size());
   if (const std::optional<int> status = loftan::headless::PrepareRun(args, stdout, stderr)) {
     return *status;
   }

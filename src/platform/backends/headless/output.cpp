@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/system/file.h"
+#include "platform/system/paths.h"
 #include "platform/system/streams.h"
 
 namespace loftan::headless {
@@ -21,6 +22,9 @@ constexpr std::string_view kRunnerName = "loftan-headless";
 // Hidden, and named so that no glob for the real files (*.png, *.txt) picks one up.
 constexpr std::string_view kTemporaryPrefix = ".loftan-headless-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+// The longest temporary name: the prefix, a process id and a count of up to ten digits each.
+constexpr std::size_t kTemporaryNameRoom =
+    kTemporaryPrefix.size() + 10 + 1 + 10 + kTemporarySuffix.size();
 
 bool any_output_failed = false;
 unsigned temporary_count = 0;
@@ -28,15 +32,13 @@ unsigned temporary_count = 0;
 // The file a path names: its folder absolute and free of links and "..", and a link at the
 // name itself followed to the file it names, since that is the file the user means.
 fs::path Resolve(const std::string& path, std::error_code& error) {
-  const fs::path absolute = fs::absolute(path, error);
+  const fs::path absolute = fs::absolute(file::PathFromUtf8(path), error);
   if (error) return {};
   return fs::weakly_canonical(absolute, error);
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
-  if (a == b) return true;
-  std::error_code error;
-  return fs::equivalent(a, b, error) && !error;  // hard links to one file
+  return file::SameFile(a, b);  // hard links, and on Windows names that differ in case
 }
 
 // Creates a new, empty temporary file in folder, never one that exists already.
@@ -78,12 +80,18 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
     return true;
   }
 
+  // Names the system cannot create (on Windows: CON, q?.png...) would fail only after the run.
+  if (const std::string unusable =
+          file::UnusableName(file::PathFromUtf8(path), kTemporaryNameRoom);
+      !unusable.empty()) {
+    return fail(unusable);
+  }
   std::error_code code;
   const fs::path file = Resolve(path, code);
   if (code) return fail(code.message());
   if (file.filename().empty()) return fail("it is a folder");
   const fs::path folder = file.parent_path();
-  std::string shown_folder = fs::path(path).parent_path().string();
+  std::string shown_folder = file::Utf8FromPath(file::PathFromUtf8(path).parent_path());
   if (shown_folder.empty()) shown_folder = ".";
   const fs::file_status folder_status = fs::status(folder, code);
   if (!fs::exists(folder_status)) return fail("the folder '" + shown_folder + "' does not exist");

@@ -13,6 +13,7 @@
 #include "platform/kernel/graph.h"
 #include "platform/backends/headless/png.h"
 #include "platform/system/com_scope.h"
+#include "platform/system/paths.h"
 
 namespace loftan::headless {
 namespace {
@@ -38,7 +39,7 @@ bool Fail(const char* step, HRESULT result, std::string* error) {
 
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
                     std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = ::_wfopen(file::PathFromUtf8(path).c_str(), L"wb");
   if (file == nullptr) {
     *error = std::strerror(errno);
     return false;

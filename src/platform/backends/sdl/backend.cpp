@@ -60,8 +60,8 @@ void PushCodes(const keys::KeyResult& result) {
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& key) {
-  const keys::KeyResult result =
-      keys::KeyDown(KeyFromSdl(key.keysym.sym), ModifiersFromSdl(key.keysym.mod));
+  const keys::KeyResult result = keys::KeyDown(KeyFromSdl(key.keysym.sym, key.keysym.scancode),
+                                               ModifiersFromSdl(key.keysym.mod));
   drop_next_text = result.action != keys::KeyAction::kNone;
   switch (result.action) {
     case keys::KeyAction::kNone: break;

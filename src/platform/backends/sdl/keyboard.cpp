@@ -19,6 +19,7 @@ constexpr KeyName kKeys[] = {
     {SDLK_RIGHT, Key::kRight},      {SDLK_HOME, Key::kHome},            {SDLK_END, Key::kEnd},
     {SDLK_PAGEUP, Key::kPageUp},    {SDLK_PAGEDOWN, Key::kPageDown},    {SDLK_INSERT, Key::kInsert},
     {SDLK_DELETE, Key::kDelete},    {SDLK_KP_PERIOD, Key::kKeypadPeriod},
+    {SDLK_KP_DECIMAL, Key::kKeypadPeriod},
     {SDLK_F1, Key::kF1},   {SDLK_F2, Key::kF2},   {SDLK_F3, Key::kF3},   {SDLK_F4, Key::kF4},
     {SDLK_F5, Key::kF5},   {SDLK_F6, Key::kF6},   {SDLK_F7, Key::kF7},   {SDLK_F8, Key::kF8},
     {SDLK_F9, Key::kF9},   {SDLK_F10, Key::kF10}, {SDLK_F11, Key::kF11}, {SDLK_F12, Key::kF12},
@@ -32,7 +33,10 @@ constexpr KeyName kKeys[] = {
 
 }  // namespace
 
-keys::Key KeyFromSdl(SDL_Keycode key) {
+keys::Key KeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
+  if (scancode == SDL_SCANCODE_KP_PERIOD || scancode == SDL_SCANCODE_KP_DECIMAL) {
+    return Key::kKeypadPeriod;
+  }
   // SDL's letter and digit key codes are their ASCII characters.
   if (key >= SDLK_a && key <= SDLK_z) return keys::Letter(static_cast<char>(key));
   if (key >= SDLK_0 && key <= SDLK_9) return keys::Digit(key - SDLK_0);

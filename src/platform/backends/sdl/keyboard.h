@@ -10,7 +10,9 @@
 
 namespace loftan::sdl {
 
-keys::Key KeyFromSdl(SDL_Keycode key);
+// The keypad's point is known by its position as well (scancode), since a layout with a comma
+// there may give it another key code.
+keys::Key KeyFromSdl(SDL_Keycode key, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN);
 keys::Modifiers ModifiersFromSdl(std::uint16_t mod);
 
 }  // namespace loftan::sdl

@@ -32,6 +32,9 @@ constexpr KeyName kNamedKeys[] = {
 // clang-format on
 
 constexpr std::string_view kNumpadEnterCode = "NumpadEnter";
+// The keypad's point: with Num Lock off the browser names it Delete; on, its key is the
+// layout's separator (a comma on many layouts), and the table gives '.' instead.
+constexpr std::string_view kNumpadDecimalCode = "NumpadDecimal";
 // Keys on the keypad: their digits are text (with Num Lock on, or the browser names them
 // ArrowUp, Home... instead), never the digit row's Alt+digit codes.
 constexpr std::string_view kNumpadPrefix = "Numpad";
@@ -51,6 +54,7 @@ keys::Key KeyFromDom(std::string_view key, std::string_view code) {
       return named.key;
     }
   }
+  if (code == kNumpadDecimalCode) return Key::kKeypadPeriod;
   if (code.starts_with(kNumpadPrefix)) return Key::kOther;
   if (key.size() == 1 && IsAsciiLetter(key[0])) return keys::Letter(Lower(key[0]));
   if (key.size() == 1 && IsAsciiDigit(key[0])) return keys::Digit(key[0] - '0');

@@ -38,6 +38,9 @@ bool IsOneCharacter(std::string_view key);
 template <typename Push, typename Break>
 KeyOutcome KeyDownFromDom(std::string_view key, std::string_view code, keys::Modifiers mods,
                           Push&& push, Break&& on_break) {
+  // KeyboardEvent.key already follows Num Lock: a keypad key that is not named as a cursor key
+  // has Num Lock on.
+  mods.num_lock = true;
   const keys::KeyResult result = keys::KeyDown(KeyFromDom(key, code), mods);
   switch (result.action) {
     case keys::KeyAction::kCodes:
