@@ -9,12 +9,18 @@
 
 namespace loftan::test {
 
+// What the child's standard output is: the file stdout_path, no stream at all, or the file
+// opened for reading only (a stream that takes no write, as Wine gives a program whose caller
+// closed it).
+enum class StandardOutput { kFile, kClosed, kUnwritable };
+
 struct ProcessRequest {
   std::vector<std::string> args;  // args[0]: the program's path
   std::string folder;             // its working folder
   // Where its standard output and error go, relative to folder; standard input is empty.
   std::string stdout_path;
   std::string stderr_path;
+  StandardOutput standard_output = StandardOutput::kFile;
 };
 
 // A status above any exit status: the child died by a signal (this base plus its number).

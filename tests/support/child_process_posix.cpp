@@ -35,8 +35,17 @@ std::optional<int> RunProcess(const ProcessRequest& request, std::chrono::millis
   posix_spawn_file_actions_addchdir_np(&actions, request.folder.c_str());
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   // Relative to the folder: the chdir comes first.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, request.stdout_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  switch (request.standard_output) {
+    case StandardOutput::kFile:
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, request.stdout_path.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      break;
+    case StandardOutput::kClosed: posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO); break;
+    case StandardOutput::kUnwritable:
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, request.stdout_path.c_str(),
+                                       O_RDONLY | O_CREAT, 0644);
+      break;
+  }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, request.stderr_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t child = 0;

@@ -17,12 +17,13 @@ constexpr int kUniqueTries = 100;
 constexpr int kStartTries = 3;
 constexpr DWORD kStartRetryPauseMs = 200;
 
+// The tests' strings are UTF-8, as the runner's arguments are inside it.
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
   const int size =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
 }
 
@@ -76,11 +77,12 @@ class Handle {
   HANDLE handle_;
 };
 
-HANDLE OpenInherited(const std::wstring& path, bool for_writing) {
+HANDLE OpenInherited(const std::wstring& path, bool for_writing, DWORD creation = 0) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  if (creation == 0) creation = for_writing ? CREATE_ALWAYS : OPEN_EXISTING;
   return CreateFileW(path.c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
-                     for_writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, creation,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 std::wstring InFolder(const std::string& folder, const std::string& path) {
@@ -92,7 +94,10 @@ std::wstring InFolder(const std::string& folder, const std::string& path) {
 std::optional<int> RunProcess(const ProcessRequest& request, std::chrono::milliseconds limit,
                               std::string* error) {
   const Handle input(OpenInherited(L"NUL", false));
-  const Handle output(OpenInherited(InFolder(request.folder, request.stdout_path), true));
+  const std::wstring output_path = InFolder(request.folder, request.stdout_path);
+  const Handle output(request.standard_output == StandardOutput::kUnwritable
+                          ? OpenInherited(output_path, false, OPEN_ALWAYS)
+                          : OpenInherited(output_path, true));
   const Handle errors(OpenInherited(InFolder(request.folder, request.stderr_path), true));
   if (!input.valid() || !output.valid() || !errors.valid()) {
     *error = "cannot open the standard streams of " + request.args[0] + ": " + LastError();
@@ -110,7 +115,8 @@ std::optional<int> RunProcess(const ProcessRequest& request, std::chrono::millis
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input.get();
-  startup.hStdOutput = output.get();
+  startup.hStdOutput =
+      request.standard_output == StandardOutput::kClosed ? nullptr : output.get();
   startup.hStdError = errors.get();
   PROCESS_INFORMATION process{};
   for (int attempt = 1;; ++attempt) {

@@ -164,7 +164,11 @@ RunResult RunHeadless(const RunOptions& options) {
 
   std::string error;
   const std::optional<int> status = RunProcess(
-      {.args = args, .folder = folder, .stdout_path = kStdoutName, .stderr_path = kStderrName},
+      {.args = args,
+       .folder = folder,
+       .stdout_path = kStdoutName,
+       .stderr_path = kStderrName,
+       .standard_output = options.standard_output},
       kRunTimeout, &error);
   if (status) {
     result.status = *status;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+
+#include "child_process.h"
 #include <vector>
 
 namespace loftan::test {
@@ -20,6 +22,7 @@ struct RunOptions {
   bool no_graphics = false;  // --no-graphics
   bool screenshot = true;    // --screenshot shot.png in the run folder
   std::vector<std::string> extra_args;
+  StandardOutput standard_output = StandardOutput::kFile;
 };
 
 struct RunResult {
