@@ -12,6 +12,8 @@ run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboo
 # libmpfr-dev checks the extended arithmetic.
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
   xvfb xdotool imagemagick libmpfr-dev)
+# setxkbmap: the window's keypad test types under a layout with a decimal comma.
+test_packages+=(x11-xkb-utils)
 # The web page: emscripten (with the Boost headers the program's arithmetic needs) and Python
 # for serving it; its tests drive Debian's Chromium with Selenium and read pictures with PIL.
 web_packages=(emscripten libboost1.81-dev python3)

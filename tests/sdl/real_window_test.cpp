@@ -499,6 +499,19 @@ TEST_F(RealWindow, TypedShotShowsTheHeadlessPictureAndEscapeEnds) {
   EXPECT_EQ(Console(), "");  // no library chatter
 }
 
+// The Serbian Latin layout puts a comma on the keypad's decimal key (KP_Separator with Num Lock
+// on); the window types '.' for it, as the BIOS did, so "45.5" is a number.
+TEST_F(RealWindow, KeypadPointTypesAPointOnACommaLayout) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed (scripts/deps.sh test)";
+  ASSERT_TRUE(XCommand(x_.display(), "setxkbmap rs latin"));
+  Reference typed;
+  ASSERT_NO_FATAL_FAILURE(LoadReference("50\\r45.5", &typed));
+  ASSERT_NO_FATAL_FAILURE(StartLoftan(typed));
+  // Num Lock on, then the keypad's own key, whose keysym is KP_Separator with it.
+  Keys("Num_Lock 5 0 Return 4 5 KP_Separator 5");
+  EXPECT_TRUE(Shows(typed, "real-window-keypad-point", "root"));
+}
+
 TEST_F(RealWindow, ClosingTheWindowDuringAFlightEndsAtOnce) {
   Reference angle_prompt;
   ASSERT_NO_FATAL_FAILURE(LoadReference(kLongLandingTyped, &angle_prompt));
