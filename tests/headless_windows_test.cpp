@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,8 +49,8 @@ std::size_t LineCount(const std::string& text) {
 // Outputs the file system makes one file, and names it cannot create: each refused before the
 // program starts, with one line, as any other output problem.
 TEST(HeadlessWindowsNames, UnusableAndCoincidingNamesAreRefusedBeforeTheRun) {
-  const std::string long_folder = TestFolder("long") + "/" + std::string(120, 'd') + "/" +
-                                  std::string(120, 'e');
+  const std::string long_folder =
+      TestFolder("long") + "/" + std::string(120, 'd') + "/" + std::string(120, 'e');
   std::error_code made;
   fs::create_directories(Utf8Path(long_folder), made);
   ASSERT_FALSE(made) << made.message();
@@ -60,54 +60,71 @@ TEST(HeadlessWindowsNames, UnusableAndCoincidingNamesAreRefusedBeforeTheRun) {
     std::string message;  // after "loftan-headless: "
   };
   const Case cases[] = {
-      {"names equal but for case", {"--trace", "T.TXT", "--screenshot", "t.txt"},
+      {"names equal but for case",
+       {"--trace", "T.TXT", "--screenshot", "t.txt"},
        "cannot write the screenshot 't.txt': the trace 'T.TXT' is written there too"},
       {"case-equal names in two spellings of the folder",
        {"--trace", "Out.png", "--screenshot", "./OUT.PNG"},
        "cannot write the screenshot './OUT.PNG': the trace 'Out.png' is written there too"},
-      {"an existing file under another case", {"--screenshot", "LOFTAN.INI"},
+      {"an existing file under another case",
+       {"--screenshot", "LOFTAN.INI"},
        "cannot write the screenshot 'LOFTAN.INI': it is the configuration file this run reads"},
-      {"NUL", {"--screenshot", "NUL"},
+      {"NUL",
+       {"--screenshot", "NUL"},
        "cannot write the screenshot 'NUL': 'NUL' names a device on Windows, with any extension"},
-      {"con, lower case", {"--trace", "con"},
+      {"con, lower case",
+       {"--trace", "con"},
        "cannot write the trace 'con': 'con' names a device on Windows, with any extension"},
-      {"AUX with an extension", {"--screenshot", "aux.png"},
+      {"AUX with an extension",
+       {"--screenshot", "aux.png"},
        "cannot write the screenshot 'aux.png': 'aux' names a device on Windows, with any "
        "extension"},
-      {"COM1 with two extensions", {"--screenshot", "COM1.tar.png"},
+      {"COM1 with two extensions",
+       {"--screenshot", "COM1.tar.png"},
        "cannot write the screenshot 'COM1.tar.png': 'COM1' names a device on Windows, with any "
        "extension"},
-      {"LPT1 in a folder", {"--screenshot", "./LPT1.png"},
+      {"LPT1 in a folder",
+       {"--screenshot", "./LPT1.png"},
        "cannot write the screenshot './LPT1.png': 'LPT1' names a device on Windows, with any "
        "extension"},
-      {"a question mark", {"--screenshot", "q?.png"},
+      {"a question mark",
+       {"--screenshot", "q?.png"},
        "cannot write the screenshot 'q?.png': Windows allows none of < > : \" / \\ | ? * in a "
        "file name"},
-      {"an asterisk", {"--screenshot", "*.png"},
+      {"an asterisk",
+       {"--screenshot", "*.png"},
        "cannot write the screenshot '*.png': Windows allows none of < > : \" / \\ | ? * in a "
        "file name"},
-      {"angle brackets", {"--trace", "<t>.txt"},
+      {"angle brackets",
+       {"--trace", "<t>.txt"},
        "cannot write the trace '<t>.txt': Windows allows none of < > : \" / \\ | ? * in a "
        "file name"},
-      {"a bar", {"--screenshot", "a|b.png"},
+      {"a bar",
+       {"--screenshot", "a|b.png"},
        "cannot write the screenshot 'a|b.png': Windows allows none of < > : \" / \\ | ? * in a "
        "file name"},
-      {"a quote", {"--screenshot", "a\"b.png"},
+      {"a quote",
+       {"--screenshot", "a\"b.png"},
        "cannot write the screenshot 'a\"b.png': Windows allows none of < > : \" / \\ | ? * in a "
        "file name"},
-      {"a stream name", {"--screenshot", "shot.png:hidden"},
+      {"a stream name",
+       {"--screenshot", "shot.png:hidden"},
        "cannot write the screenshot 'shot.png:hidden': Windows allows none of < > : \" / \\ | ? "
        "* in a file name"},
-      {"a trailing dot", {"--screenshot", "shot.png."},
+      {"a trailing dot",
+       {"--screenshot", "shot.png."},
        "cannot write the screenshot 'shot.png.': the name ends with a dot or a space, which "
        "Windows drops"},
-      {"a trailing space", {"--trace", "t.txt "},
+      {"a trailing space",
+       {"--trace", "t.txt "},
        "cannot write the trace 't.txt ': the name ends with a dot or a space, which Windows "
        "drops"},
-      {"a 300-character name", {"--screenshot", std::string(296, 's') + ".png"},
+      {"a 300-character name",
+       {"--screenshot", std::string(296, 's') + ".png"},
        "cannot write the screenshot '" + std::string(296, 's') +
            ".png': the name is 300 characters long; Windows allows 255"},
-      {"a path over 259 characters", {"--screenshot", long_folder + "/shot.png"},
+      {"a path over 259 characters",
+       {"--screenshot", long_folder + "/shot.png"},
        "cannot write the screenshot '" + long_folder + "/shot.png': the path is "},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // File names on Windows: UTF-8 inside the program, UTF-16 (the wide API) at every call, and the
 // names Win32 cannot create (devices, forbidden characters, a trailing dot or space, too long)
 // told apart before a run rather than failing after it.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <array>
@@ -41,7 +41,8 @@ std::wstring Wide(std::string_view utf8) {
 std::string Utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int length = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), size, nullptr, nullptr);
   return utf8;
@@ -57,9 +58,9 @@ struct Identity {
 // The identity of an existing file or folder; false when there is none at path.
 bool IdentityOf(const fs::path& path, Identity* identity) {
   // No access asked: only the file's information, so a file open elsewhere is no obstacle.
-  const HANDLE handle = CreateFileW(path.c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = GetFileInformationByHandle(handle, &info) != 0;
@@ -96,7 +97,8 @@ bool IsDeviceName(std::wstring_view name) {
       continue;
     }
     const wchar_t last = base.back();
-    if ((last >= L'0' && last <= L'9') || kSuperscriptDigits.find(last) != std::wstring_view::npos) {
+    if ((last >= L'0' && last <= L'9') ||
+        kSuperscriptDigits.find(last) != std::wstring_view::npos) {
       return true;
     }
   }
@@ -174,7 +176,8 @@ std::string UnusableName(const fs::path& path, std::size_t sibling_room) {
   if (folder_length + 1 + sibling_room > kLongestPath) {
     return "its folder's path is " + std::to_string(folder_length) +
            " characters long, too long for the temporary file written beside it (Windows "
-           "allows " + std::to_string(kLongestPath) + " in all)";
+           "allows " +
+           std::to_string(kLongestPath) + " in all)";
   }
   return {};
 }
