@@ -1,8 +1,9 @@
 // File names on Windows: UTF-8 inside the program, UTF-16 (the wide API) at every call, and the
 // names Win32 cannot create (devices, forbidden characters, a trailing dot or space, too long)
 // told apart before a run rather than failing after it.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
