@@ -120,5 +120,15 @@ TEST(HeadlessScale, FactorsOtherThanOneToEightAreRefusedBeforeTheRun) {
       << twice.console;
 }
 
+TEST(HeadlessScale, HelpNamesScaleAndFlights) {
+  test::RunOptions options;
+  options.screenshot = false;
+  options.extra_args = {"--help"};
+  const test::RunResult run = test::RunHeadless(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("--scale N"), std::string::npos);
+  EXPECT_NE(run.out.find("--flights FILE"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace loftan
