@@ -114,9 +114,9 @@ def number(value):
 def comparison(flights, labels):
     across, up = labels
     lines = [
-        "| v (m/s) | angle | vox, voy | circles | lands at x | peak y | chart labels: lands, "
+        "| v (m/s) | angle | vox, voy | circles | lands at x | peak y | chart labels: lands / "
         "peak (m) | textbook range (m) | textbook peak (m) | textbook time (s) | with g + 2·vox/3: "
-        "range, peak |",
+        "range / peak |",
         "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
     ]
     for (v, angle), f in zip(SHOTS, flights):
@@ -134,8 +134,8 @@ def comparison(flights, labels):
         read_peak = number(read_off(up, f.peak_centre_y))
         lines.append(
             f"| {f.velocity} | {f.angle}° | {vox}, {voy} | {f.circles} | {lands} | {f.peak_y} | "
-            f"{read_lands}, {read_peak} | {number(textbook_range)} | {number(textbook_peak)} | "
-            f"{textbook_time:.1f} | {number(2 * vox * voy / felt)}, "
+            f"{read_lands} / {read_peak} | {number(textbook_range)} | {number(textbook_peak)} | "
+            f"{textbook_time:.1f} | {number(2 * vox * voy / felt)} / "
             f"{number(voy * voy / (2 * felt))} |")
     return lines
 
