@@ -12,10 +12,12 @@
 
 #include "platform/console/crt.h"
 #include "platform/kernel/graph.h"
+#include "platform/backends/headless/flights.h"
 #include "platform/backends/headless/gif.h"
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/png.h"
 #include "platform/backends/headless/runner.h"
+#include "platform/backends/headless/scale.h"
 #include "platform/backends/headless/trace.h"
 
 namespace loftan {
@@ -31,6 +33,8 @@ constexpr std::string_view kTraceOutput = "trace";
 constexpr std::string_view kScreenshotOutput = "screenshot";
 constexpr std::string_view kSnapOutput = "snap";
 constexpr std::string_view kGifOutput = "GIF";
+constexpr std::string_view kFlightsOutput = "flights table";
+constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
 // Beyond this many drawings between two waits, the rest are taken as one rectangle.
 constexpr std::size_t kMaxWrittenPieces = 256;
 
@@ -44,6 +48,7 @@ struct State {
   bool configured = false;
   std::unique_ptr<GifRecorder> run_gif;   // --gif: the whole run
   std::unique_ptr<GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
+  std::unique_ptr<FlightTable> flights;   // --flights
   std::vector<graph::Rect> written;       // what each drawing wrote since the last wait
   // After the idle end, the program runs on until hold_end_ms for the GIF alone.
   bool holding = false;
@@ -64,7 +69,9 @@ void WriteTraceBuffer() {
 void WritePicture(std::string_view what, const std::string& path) {
   std::vector<std::uint8_t> png;
   std::string reason;
-  if (!EncodeScreenPng(graph::Pixels(), &png, &reason)) {
+  const IndexedBlock picture =
+      ScaleBlock(graph::Pixels(), graph::kWidth, kScreen, state.settings.picture_scale);
+  if (!EncodeIndexedPng(picture.pixels.data(), picture.width, picture.height, &png, &reason)) {
     ReportOutputFailure(what, path, reason);
     return;
   }
@@ -74,7 +81,8 @@ void WritePicture(std::string_view what, const std::string& path) {
 bool Recording() { return state.run_gif != nullptr || state.part_gif != nullptr; }
 
 std::unique_ptr<GifRecorder> StartGif() {
-  return std::make_unique<GifRecorder>(state.now_ms, graph::Pixels(), state.settings.gif_loop);
+  return std::make_unique<GifRecorder>(state.now_ms, graph::Pixels(), state.settings.gif_loop,
+                                       state.settings.picture_scale);
 }
 
 // The kernel's record is taken at every drawing (each reaches Trace before it draws), so the
@@ -165,6 +173,12 @@ void EndRun() {
   }
   state.next_snap = snaps.size();
   state.part_gif = nullptr;
+  if (state.flights != nullptr) {
+    const std::string table = state.flights->Csv();
+    WriteOutput(kFlightsOutput, state.settings.flights_path,
+                {reinterpret_cast<const std::uint8_t*>(table.data()), table.size()});
+    state.flights = nullptr;
+  }
   WriteTraceBuffer();
   trace.Commit();
 }
@@ -227,6 +241,10 @@ bool CheckOutputs(const Settings& settings, std::string* error) {
     if (snap.animated && GifRefused(kSnapOutput, snap.path, error)) return false;
     if (!checks.AddOutput(kSnapOutput, snap.path, false, error)) return false;
   }
+  if (!settings.flights_path.empty() &&
+      !checks.AddOutput(kFlightsOutput, settings.flights_path, false, error)) {
+    return false;
+  }
   if (!settings.gif_path.empty() &&
       (GifRefused(kGifOutput, settings.gif_path, error) ||
        !checks.AddOutput(kGifOutput, settings.gif_path, false, error))) {
@@ -250,6 +268,7 @@ bool Configure(Settings settings, std::string* error) {
   state.configured = true;
   if (Tracing()) state.trace_buffer.reserve(kTraceChunkBytes * 2);
   if (!state.settings.gif_path.empty()) state.run_gif = StartGif();
+  if (!state.settings.flights_path.empty()) state.flights = std::make_unique<FlightTable>();
   if (GifSnapAhead()) state.part_gif = StartGif();
   // The recorders start from the picture as it is now.
   if (Recording()) graph::TakeChanged(graph::ChangeConsumer::kRecorder);
@@ -293,6 +312,7 @@ void CloseGraphics() {}
 
 void PollInput() {
   headless::ObserveWait();
+  if (state.flights != nullptr) state.flights->NoteKeyWait();
   if (state.holding) {
     if (state.now_ms >= state.hold_end_ms) headless::EndHold();
     return;
@@ -338,6 +358,7 @@ void ToneOff() {}
 void Trace(const TraceEvent& event) {
   if (headless::Recording()) headless::NoteWritten();
   if (event.kind == TraceKind::kKey) ++state.keys_read;
+  if (state.flights != nullptr) state.flights->Observe(event);
   if (!headless::Tracing()) return;
   headless::AppendTraceLine(state.now_ms, event, &state.trace_buffer);
   if (state.trace_buffer.size() >= headless::kTraceChunkBytes) headless::WriteTraceBuffer();

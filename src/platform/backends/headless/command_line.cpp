@@ -11,6 +11,7 @@
 
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/runner.h"
+#include "platform/backends/headless/scale.h"
 #include "platform/backends/headless/script.h"
 #include "platform/system/paths.h"
 #include "platform/system/streams.h"
@@ -22,7 +23,8 @@ constexpr std::string_view kRunnerName = "loftan-headless";
 
 constexpr std::string_view kUsage =
     "usage: loftan-headless [--keys FILE] [--type TEXT] [--trace FILE] [--screenshot FILE]\n"
-    "                       [--gif FILE] [--gif-once] [--no-graphics]\n"
+    "                       [--gif FILE] [--gif-once] [--scale N] [--flights FILE]\n"
+    "                       [--no-graphics]\n"
     "Runs Loftan in the current directory (it reads ./loftan.ini) with scripted keys and a\n"
     "virtual clock: nothing sleeps.\n"
     "\n"
@@ -43,6 +45,11 @@ constexpr std::string_view kUsage =
     "  --gif FILE         an animated GIF of the whole run in real time; an idle end adds\n"
     "                     one more second of the waiting prompt\n"
     "  --gif-once         GIFs play once instead of for ever\n"
+    "  --scale N          the screenshot, snaps and GIFs N times larger (1 to 8), each pixel\n"
+    "                     an N x N block, still 16 colours; the trace is unchanged\n"
+    "  --flights FILE     a CSV table of every circle drawn: shot, velocity and angle as\n"
+    "                     shown, step, x and y of the program, the centre on the screen, and\n"
+    "                     how the flight ended (landing, right edge, in flight)\n"
     "  --no-graphics      graphics fail to open, as with no display\n"
     "  --help             this text\n"
     "\n"
@@ -64,6 +71,8 @@ struct CommandLine {
   std::optional<std::string> trace_path;
   std::optional<std::string> screenshot_path;
   std::optional<std::string> gif_path;
+  std::optional<std::string> scale_text;
+  std::optional<std::string> flights_path;
   bool gif_once = false;
   bool no_graphics = false;
   bool help = false;
@@ -147,6 +156,10 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
       ok = value(&line->screenshot_path);
     } else if (arg == "--gif") {
       ok = value(&line->gif_path);
+    } else if (arg == "--scale") {
+      ok = value(&line->scale_text);
+    } else if (arg == "--flights") {
+      ok = value(&line->flights_path);
     } else if (arg == "--gif-once") {
       ok = flag(&line->gif_once);
     } else if (arg == "--no-graphics") {
@@ -175,6 +188,10 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
   }
   if (line->gif_path && line->gif_path->empty()) {
     *error = "option --gif needs a file name";
+    return false;
+  }
+  if (line->flights_path && line->flights_path->empty()) {
+    *error = "option --flights needs a file name";
     return false;
   }
   if (line->trace_path && line->trace_path->empty()) {
@@ -210,6 +227,12 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
   settings->screenshot_path = line.screenshot_path.value_or("");
   settings->gif_path = line.gif_path.value_or("");
   settings->gif_loop = !line.gif_once;
+  settings->flights_path = line.flights_path.value_or("");
+  if (line.scale_text) {
+    const std::optional<int> scale = ParseScale(*line.scale_text, error);
+    if (!scale) return false;
+    settings->picture_scale = *scale;
+  }
   settings->no_graphics = line.no_graphics;
   return true;
 }

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/kernel/graph.h"
+#include "platform/backends/headless/scale.h"
 
 namespace loftan::headless {
 namespace {
@@ -94,7 +95,7 @@ struct GifRecorder::Encoder {
   GifFileType* gif = nullptr;
   std::vector<std::uint8_t> bytes;
   std::string error;
-  std::array<GifPixelType, graph::kWidth> line{};
+  int scale = 1;  // the file's pixels per screen pixel, each way
 
   // giflib is C: an exception must not pass through it, so a failed allocation becomes a
   // short write, which giflib reports as a failed write.
@@ -116,7 +117,8 @@ struct GifRecorder::Encoder {
     return !Failed();
   }
 
-  void Open(bool loop) {
+  void Open(bool loop, int picture_scale) {
+    scale = picture_scale;
     int code = 0;
     gif = EGifOpen(this, &Write, &code);
     if (gif == nullptr) {
@@ -136,8 +138,8 @@ struct GifRecorder::Encoder {
     }
     // Delays and the loop need the 89a format.
     EGifSetGifVersion(gif, true);
-    const int screen = EGifPutScreenDesc(gif, graph::kWidth, graph::kHeight, kPaletteBits,
-                                         kBackgroundIndex, palette);
+    const int screen = EGifPutScreenDesc(gif, graph::kWidth * scale, graph::kHeight * scale,
+                                         kPaletteBits, kBackgroundIndex, palette);
     GifFreeMapObject(palette);
     if (!Check(screen, "writing the screen")) return;
     if (loop) {
@@ -150,9 +152,13 @@ struct GifRecorder::Encoder {
     }
   }
 
-  // One frame: picture's pixels inside rect, left in place afterwards, shown for delay_cs.
+  // One frame: picture's pixels inside rect (screen pixels), left in place afterwards, shown
+  // for delay_cs; in the file the rectangle and its pixels are enlarged by scale.
   void PutFrame(const std::uint8_t* picture, const graph::Rect& rect, std::uint64_t delay_cs) {
     if (Failed()) return;
+    const graph::Rect at = ScaleRect(rect, scale);
+    // giflib may rewrite the lines it is given: they come from this copy, never the picture.
+    IndexedBlock block = ScaleBlock(picture, graph::kWidth, rect, scale);
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.DelayTime = static_cast<int>(delay_cs);
@@ -161,15 +167,13 @@ struct GifRecorder::Encoder {
     const std::size_t length = EGifGCBToExtension(&control, extension);
     if (!Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension),
                "writing a frame's delay") ||
-        !Check(EGifPutImageDesc(gif, rect.x0, rect.y0, rect.Width(), rect.Height(), false, nullptr),
+        !Check(EGifPutImageDesc(gif, at.x0, at.y0, at.Width(), at.Height(), false, nullptr),
                "writing a frame")) {
       return;
     }
-    for (int y = rect.y0; y < rect.y1; ++y) {
-      // giflib may rewrite the line it is given; the picture stays untouched.
-      std::memcpy(line.data(), picture + static_cast<std::size_t>(y) * graph::kWidth + rect.x0,
-                  static_cast<std::size_t>(rect.Width()));
-      if (!Check(EGifPutLine(gif, line.data(), rect.Width()), "writing a frame")) return;
+    for (int y = 0; y < block.height; ++y) {
+      GifPixelType* line = block.pixels.data() + static_cast<std::size_t>(y) * block.width;
+      if (!Check(EGifPutLine(gif, line, block.width), "writing a frame")) return;
     }
   }
 
@@ -186,13 +190,14 @@ struct GifRecorder::Encoder {
   ~Encoder() { Close(); }
 };
 
-GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop)
+GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop,
+                         int scale)
     : encoder_(std::make_unique<Encoder>()),
       start_ms_(start_ms),
       open_(pixels, pixels + kFrameBytes),
       shown_(kFrameBytes),
       dirty_(kScreen) {
-  encoder_->Open(loop);
+  encoder_->Open(loop, scale);
 }
 
 GifRecorder::~GifRecorder() = default;

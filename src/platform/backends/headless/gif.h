@@ -25,8 +25,9 @@ bool GifSupported();
 class GifRecorder {
  public:
   // Starts at start_ms with pixels (graph::kWidth x graph::kHeight palette indices) on the
-  // screen. loop: play forever; otherwise once.
-  GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop);
+  // screen. loop: play forever; otherwise once. scale: the file shows each pixel as a
+  // scale x scale block (scale.h); the recorder itself compares the screen's own pixels.
+  GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop, int scale = 1);
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;

@@ -8,7 +8,8 @@ struct GifRecorder::Encoder {};
 
 bool GifSupported() { return false; }
 
-GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t*, bool) : start_ms_(start_ms) {}
+GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t*, bool, int)
+    : start_ms_(start_ms) {}
 
 GifRecorder::~GifRecorder() = default;
 

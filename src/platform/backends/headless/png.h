@@ -7,10 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/graph.h"
+
 namespace loftan::headless {
 
-// Encodes a kWidth x kHeight picture of palette indices; false with the reason in *error.
-bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
-                     std::string* error);
+// Encodes a width x height picture of palette indices (an enlarged screen, see scale.h); false
+// with the reason in *error.
+bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
+                      std::vector<std::uint8_t>* png, std::string* error);
+
+// The screen as it is, kWidth x kHeight.
+inline bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
+                            std::string* error) {
+  return EncodeIndexedPng(pixels, graph::kWidth, graph::kHeight, png, error);
+}
 
 }  // namespace loftan::headless

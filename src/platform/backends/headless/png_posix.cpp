@@ -19,8 +19,8 @@ constexpr std::uint8_t kColourMask = 0x0F;
 
 }  // namespace
 
-bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
-                     std::string* error) {
+bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
+                      std::vector<std::uint8_t>* png, std::string* error) {
   // The palette of the 16 colours; with 16 entries libpng writes 4 bits a pixel.
   std::array<std::uint8_t, kPaletteColours * kChannels> colormap{};
   for (int index = 0; index < kPaletteColours; ++index) {
@@ -29,14 +29,14 @@ bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
     colormap[index * kChannels + 1] = static_cast<std::uint8_t>(rgb >> 8);
     colormap[index * kChannels + 2] = static_cast<std::uint8_t>(rgb);
   }
-  constexpr std::size_t kPixelCount = std::size_t{graph::kWidth} * graph::kHeight;
-  std::vector<std::uint8_t> indices(pixels, pixels + kPixelCount);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> indices(pixels, pixels + count);
   for (std::uint8_t& index : indices) index &= kColourMask;
 
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = graph::kWidth;
-  image.height = graph::kHeight;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = kPaletteColours;
   // Screens are large flat areas: fast filtering still compresses them to a few kilobytes,

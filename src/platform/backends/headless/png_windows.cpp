@@ -24,7 +24,6 @@ constexpr int kColours = 16;
 // The adapter has 16 colours: only the low four bits of a pixel select one.
 constexpr std::uint8_t kColourMask = 0x0F;
 constexpr int kPixelsPerByte = 2;  // 4 bits a pixel, the left one in the high half
-constexpr UINT kStride = graph::kWidth / kPixelsPerByte;
 constexpr WICColor kOpaque = 0xFF000000;
 
 using win32::ComScope;
@@ -54,7 +53,8 @@ bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
   return true;
 }
 
-bool Encode(const std::uint8_t* pixels, std::vector<std::uint8_t>* png, std::string* error) {
+bool Encode(const std::uint8_t* pixels, int width, int height, std::vector<std::uint8_t>* png,
+            std::string* error) {
   ComPtr<IWICImagingFactory> factory;
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&factory));
@@ -71,7 +71,7 @@ bool Encode(const std::uint8_t* pixels, std::vector<std::uint8_t>* png, std::str
   ComPtr<IPropertyBag2> options;
   hr = encoder->CreateNewFrame(&frame, &options);
   if (SUCCEEDED(hr)) hr = frame->Initialize(options.Get());
-  if (SUCCEEDED(hr)) hr = frame->SetSize(graph::kWidth, graph::kHeight);
+  if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
   WICPixelFormatGUID format = GUID_WICPixelFormat4bppIndexed;
   if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
   if (FAILED(hr)) return Fail("the PNG frame", hr, error);
@@ -88,12 +88,19 @@ bool Encode(const std::uint8_t* pixels, std::vector<std::uint8_t>* png, std::str
   if (SUCCEEDED(hr)) hr = frame->SetPalette(palette.Get());
   if (FAILED(hr)) return Fail("the palette", hr, error);
 
-  std::vector<BYTE> packed(std::size_t{kStride} * graph::kHeight);
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    packed[i] =
-        static_cast<BYTE>((pixels[2 * i] & kColourMask) << 4 | (pixels[2 * i + 1] & kColourMask));
+  // Rows of whole bytes: an odd width leaves the last byte's low half 0.
+  const auto stride = static_cast<std::size_t>((width + kPixelsPerByte - 1) / kPixelsPerByte);
+  std::vector<BYTE> packed(stride * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
+    BYTE* out = packed.data() + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const int shift = x % kPixelsPerByte == 0 ? 4 : 0;
+      out[x / kPixelsPerByte] |= static_cast<BYTE>((row[x] & kColourMask) << shift);
+    }
   }
-  hr = frame->WritePixels(graph::kHeight, kStride, static_cast<UINT>(packed.size()), packed.data());
+  hr = frame->WritePixels(static_cast<UINT>(height), static_cast<UINT>(stride),
+                          static_cast<UINT>(packed.size()), packed.data());
   if (SUCCEEDED(hr)) hr = frame->Commit();
   if (SUCCEEDED(hr)) hr = encoder->Commit();
   if (FAILED(hr)) return Fail("encoding the PNG", hr, error);
@@ -113,14 +120,14 @@ bool Encode(const std::uint8_t* pixels, std::vector<std::uint8_t>* png, std::str
 
 }  // namespace
 
-bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
-                     std::string* error) {
+bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
+                      std::vector<std::uint8_t>* png, std::string* error) {
   const ComScope com;
   if (!com.Usable()) {
     *error = "COM cannot start";
     return false;
   }
-  if (!Encode(pixels, png, error)) {
+  if (!Encode(pixels, width, height, png, error)) {
     png->clear();
     return false;
   }

@@ -27,6 +27,8 @@ struct Settings {
   std::string screenshot_path;  // empty: no screenshot at the end
   std::string gif_path;         // empty: no GIF of the whole run
   bool gif_loop = true;         // GIFs play for ever; false: once
+  int picture_scale = 1;        // PNGs and GIFs show each pixel as an N x N block (scale.h)
+  std::string flights_path;     // empty: no table of the flights (flights.h)
   bool no_graphics = false;     // graphics fail to open
 };
 

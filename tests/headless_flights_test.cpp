@@ -1,0 +1,169 @@
+// loftan-headless --flights: one CSV row per circle of the trace, numbered by shot and step,
+// with the velocity and angle the status line showed and how each flight ended; refused
+// entries give no rows; the file follows the runner's output rule.
+#include "platform/backends/headless/flights.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_headless.h"
+
+namespace loftan {
+namespace {
+
+constexpr int kUsageStatus = 2;
+const std::string kHeader = "shot,velocity,angle,step,x,y,centre_x,centre_y,end";
+
+std::vector<std::string> CsvLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_TRUE(line.ends_with('\r')) << "CSV lines end in CR LF: " << line;
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The rows the trace's circles call for: shot and step counted afresh after every key read.
+std::vector<std::string> RowsFromTrace(const std::vector<std::string>& trace,
+                                       const std::vector<std::string>& shown,
+                                       const std::vector<std::string>& endings) {
+  std::vector<std::string> rows;
+  int shot = 0;
+  int step = 0;
+  bool flying = false;
+  for (const std::string& line : test::WithoutTimes(trace)) {
+    if (line.starts_with("key ")) flying = false;
+    int cx = 0, cy = 0;
+    if (std::sscanf(line.c_str(), "circle %d %d", &cx, &cy) != 2) continue;
+    if (!flying) {
+      ++shot;
+      step = 0;
+      flying = true;
+    }
+    const std::size_t at = static_cast<std::size_t>(shot - 1);
+    const std::string texts = at < shown.size() ? shown[at] : "?";
+    const std::string ending = at < endings.size() ? endings[at] : "?";
+    rows.push_back(std::to_string(shot) + "," + texts + "," + std::to_string(step++) + "," +
+                   std::to_string(cx - 40) + "," + std::to_string(400 - cy) + "," +
+                   std::to_string(cx) + "," + std::to_string(cy) + "," + ending);
+  }
+  return rows;
+}
+
+TEST(HeadlessFlights, RowsAgreeWithTheTracesCirclesShotByShot) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::string type;
+    std::vector<std::string> shown;    // "velocity","angle" of each flight
+    std::vector<std::string> endings;  // of each flight
+    std::vector<std::size_t> rows;     // of each flight
+  };
+  const Case cases[] = {
+      {"a landing with its tone, the right edge, a refused velocity and angle between",
+       test::kIniCursorHSoundY,
+       "50\\r45\\rabc\\r1000\\r45\\r50\\r90\\r  4.5e1\\r",
+       {"\"50\",\"45\"", "\"1000\",\"45\"", "\"50\",\"  4.5e1\""},
+       {"landing", "right edge", "landing"},
+       {26, 210, 26}},
+      {"sound off: the landing is silent, the right edge still told apart",
+       test::kIniCursorVSoundN,
+       "1000\\r80\\r$3E8\\r45\\r",
+       {"\"1000\",\"80\"", "\"1000\",\"45\""},
+       {"landing", "right edge"},
+       {29, 210}},
+      {"a flight that climbs out at the top, then one of a single circle",
+       test::kIniCursorHSoundY,
+       "1000\\r80\\r-50\\r45\\r",
+       {"\"1000\",\"80\"", "\"-50\",\"45\""},
+       {"landing", "landing"},
+       {29, 1}},
+      {"only refused entries: the header alone", test::kIniCursorHSoundY, "x\\r50\\r90\\r", {}, {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RunOptions options;
+    options.ini = c.ini;
+    options.type = c.type;
+    options.extra_args = {"--flights", "flights.csv"};
+    const test::RunResult run = test::RunHeadless(options);
+    ASSERT_EQ(run.status, 0) << run.console;
+    const std::vector<std::string> lines = CsvLines(test::ReadFile(run.folder + "/flights.csv"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), kHeader);
+    const std::vector<std::string> rows(lines.begin() + 1, lines.end());
+    EXPECT_EQ(rows, RowsFromTrace(run.trace, c.shown, c.endings));
+    std::size_t expected_rows = 0;
+    for (std::size_t n : c.rows) expected_rows += n;
+    EXPECT_EQ(rows.size(), expected_rows);
+  }
+}
+
+TEST(HeadlessFlights, TheWorkedExampleInTheProgramsUnits) {
+  test::RunOptions options;
+  options.type = "50\\r45\\r1000\\r45\\r";
+  options.extra_args = {"--flights", "flights.csv"};
+  const test::RunResult run = test::RunHeadless(options);
+  ASSERT_EQ(run.status, 0) << run.console;
+  const std::vector<std::string> lines = CsvLines(test::ReadFile(run.folder + "/flights.csv"));
+  ASSERT_EQ(lines.size(), 1u + 26u + 210u);
+  EXPECT_EQ(lines[1], "1,\"50\",\"45\",0,0,0,40,400,landing");
+  EXPECT_EQ(lines[1 + 6], "1,\"50\",\"45\",6,18,14,58,386,landing");
+  EXPECT_EQ(lines[1 + 15], "1,\"50\",\"45\",15,45,19,85,381,landing");
+  EXPECT_EQ(lines[26], "1,\"50\",\"45\",25,75,1,115,399,landing");
+  EXPECT_EQ(lines.back(), "2,\"1000\",\"45\",209,627,438,667,-38,right edge");
+}
+
+TEST(HeadlessFlights, TheFileFollowsTheOutputRule) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"no file name", {"--flights="}, "option --flights needs a file name"},
+      {"missing value", {"--flights"}, "option --flights needs a value"},
+      {"missing folder",
+       {"--flights", "gone/f.csv"},
+       "cannot write the flights table 'gone/f.csv': the folder 'gone' does not exist"},
+      {"the screenshot's file",
+       {"--flights", "shot.png"},
+       "cannot write the flights table 'shot.png'"},
+      {"the configuration file", {"--flights", "loftan.ini"}, "it is the configuration file"},
+      {"twice", {"--flights", "a.csv", "--flights", "b.csv"}, "option --flights is given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RunOptions options;
+    options.type = "50\\r45\\r";
+    options.extra_args = c.args;
+    const test::RunResult run = test::RunHeadless(options);
+    EXPECT_EQ(run.status, kUsageStatus);
+    EXPECT_NE(run.console.find(c.message_part), std::string::npos) << run.console;
+    EXPECT_TRUE(run.trace.empty()) << "the program ran";
+  }
+}
+
+// The runner always sees a wait for a key after a flight; a table taken before it says so.
+TEST(HeadlessFlights, AFlightNotOverWhenTheTableIsTakenEndsInFlight) {
+  headless::FlightTable table;
+  const std::string status = "Pocetna brzina = 7 m/s,   ugao = 1,5\"\xF8";
+  table.Observe({.kind = backend::TraceKind::kText, .a = 175, .b = 444, .text = status});
+  table.Observe({.kind = backend::TraceKind::kCircle, .a = 40, .b = 400, .c = 15, .d = 14});
+  table.Observe({.kind = backend::TraceKind::kCircle, .a = 43, .b = 399, .c = 15, .d = 14});
+  EXPECT_EQ(table.Csv(), kHeader + "\r\n" +
+                             "1,\"7\",\"1,5\"\"\",0,0,0,40,400,in flight\r\n"
+                             "1,\"7\",\"1,5\"\"\",1,3,1,43,399,in flight\r\n");
+  table.NoteKeyWait();
+  EXPECT_TRUE(table.Csv().ends_with("1,3,1,43,399,landing\r\n")) << table.Csv();
+}
+
+}  // namespace
+}  // namespace loftan
