@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/console/crt.h"
 #include "platform/kernel/font8x8.h"
+#include "platform/kernel/palette.h"
 #include "platform/console/runtime.h"
 #include "util/wrap.h"
 
@@ -22,8 +23,7 @@ namespace {
 
 constexpr int kMaxX = graph::kWidth - 1;
 constexpr int kMaxY = graph::kHeight - 1;
-constexpr int kMaxColour = 15;
-constexpr int kColourMask = 0x0F;  // 16 colours: only the low 4 bits of a colour count
+constexpr int kMaxColour = palette::kColours - 1;
 constexpr int kBackground = kBlack;
 
 // The device's aspect figure over its scale: square pixels, so circles are true circles.
@@ -38,12 +38,6 @@ constexpr std::uint8_t kLeftmostBit = 0x80;  // bit 7 of a glyph row is its left
 
 constexpr std::string_view kNotInitialized = "BGI Error: Graphics not initialized (use InitGraph)";
 constexpr int kNotInitializedStatus = 1;
-
-// The default 16-colour palette, as 0xRRGGBB.
-constexpr std::array<std::uint32_t, 16> kPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 struct DrawState {
   int colour = kMaxColour;
@@ -576,7 +570,7 @@ int GetColor() { return state.colour; }
 
 void SetColor(int colour) {
   RequireOpen();
-  state.colour = colour & kColourMask;
+  state.colour = colour & palette::kIndexMask;
 }
 
 // Only solid lines exist here: the style and the user pattern are accepted and not used.
@@ -589,7 +583,7 @@ void SetLineStyle(int /*style*/, std::uint16_t /*pattern*/, int thickness) {
 void SetFillStyle(int pattern, int colour) {
   RequireOpen();
   state.fill_empty = pattern == kEmptyFill;
-  state.fill_colour = colour & kColourMask;
+  state.fill_colour = colour & palette::kIndexMask;
 }
 
 // One font exists, so the font number is not used; sizes beyond the kernel's range are clamped.
@@ -706,9 +700,7 @@ std::uint32_t Generation() { return generation; }
 Rect TakeChanged(ChangeConsumer consumer) { return changes.Take(consumer); }
 Rect PeekChanged(ChangeConsumer consumer) { return changes.Peek(consumer); }
 bool IsOpen() { return is_open; }
-std::uint32_t PaletteRgb(int index) {
-  return kPalette[static_cast<std::size_t>(index & kColourMask)];
-}
+std::uint32_t PaletteRgb(int index) { return palette::Rgb(index); }
 
 void ResetForTest() {
   ResetPicture();

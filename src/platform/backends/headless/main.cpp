@@ -9,7 +9,6 @@
 
 #include "main/loftan.h"
 #include "platform/console/crt.h"
-#include "platform/system/file.h"
 #include "platform/backends/headless/command_line.h"
 #include "platform/backends/headless/runner.h"
 #include "platform/system/streams.h"
@@ -29,7 +28,7 @@ void OnOutOfMemory() {
 int main(int argc, char** argv) {
   loftan::OpenStandardStreams();
   // Traces, key scripts and console lines are the same bytes on every system.
-  loftan::file::UseBinaryStandardStreams();
+  loftan::UseBinaryStandardStreams();
   std::set_new_handler(OnOutOfMemory);
   // A write to a closed pipe, or past a file size limit, fails like a full disk and is
   // reported as such, instead of killing the runner before it can say which output failed.

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/system/file.h"
+#include "platform/backends/headless/output_file.h"
 #include "platform/system/streams.h"
 
 namespace loftan::headless {
@@ -48,7 +48,7 @@ std::FILE* CreateTemporary(const fs::path& folder, fs::path* temporary, std::str
     name += std::to_string(++temporary_count);
     name += kTemporarySuffix;
     *temporary = folder / name;
-    if (std::FILE* file = file::CreateNew(*temporary)) return file;
+    if (std::FILE* file = CreateNew(*temporary)) return file;
     if (errno != EEXIST) {
       *reason = std::strerror(errno);
       temporary->clear();
@@ -99,7 +99,7 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
                       : "it is not a regular file");
     }
     // A rename could replace a file the user may not write; opening it would have failed.
-    if (const int denied = file::WriteAccess(file); denied != 0) return fail(std::strerror(denied));
+    if (const int denied = WriteAccess(file); denied != 0) return fail(std::strerror(denied));
   }
 
   for (const Entry& entry : entries_) {

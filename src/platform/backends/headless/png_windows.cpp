@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 #include "platform/backends/headless/png.h"
 #include "platform/system/com_scope.h"
 
@@ -19,9 +20,8 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-constexpr int kColours = 16;
-// The adapter has 16 colours: only the low four bits of a pixel select one.
-constexpr std::uint8_t kColourMask = 0x0F;
+constexpr int kColours = palette::kColours;
+constexpr std::uint8_t kColourMask = palette::kIndexMask;
 constexpr int kPixelsPerByte = 2;  // 4 bits a pixel, the left one in the high half
 constexpr UINT kStride = graph::kWidth / kPixelsPerByte;
 constexpr WICColor kOpaque = 0xFF000000;
@@ -80,7 +80,7 @@ bool Encode(const std::uint8_t* pixels, std::vector<std::uint8_t>* png, std::str
   }
 
   std::array<WICColor, kColours> colours{};
-  for (int i = 0; i < kColours; ++i) colours[i] = kOpaque | graph::PaletteRgb(i);
+  for (int i = 0; i < kColours; ++i) colours[i] = kOpaque | palette::Rgb(i);
   ComPtr<IWICPalette> palette;
   hr = factory->CreatePalette(&palette);
   if (SUCCEEDED(hr)) hr = palette->InitializeCustom(colours.data(), kColours);

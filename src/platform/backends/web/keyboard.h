@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/common/keys.h"
+#include "platform/common/window.h"
 
 namespace loftan::web {
 
@@ -38,12 +39,9 @@ bool IsOneCharacter(std::string_view key);
 template <typename Push, typename Break>
 KeyOutcome KeyDownFromDom(std::string_view key, std::string_view code, keys::Modifiers mods,
                           Push&& push, Break&& on_break) {
-  const keys::KeyResult result = keys::KeyDown(KeyFromDom(key, code), mods);
-  switch (result.action) {
+  switch (window::DeliverKey(keys::KeyDown(KeyFromDom(key, code), mods), push, on_break)) {
     case keys::KeyAction::kCodes:
-      for (int i = 0; i < result.count; ++i) push(result.bytes[i]);
-      return KeyOutcome::kTaken;
-    case keys::KeyAction::kBreak: on_break(); return KeyOutcome::kTaken;
+    case keys::KeyAction::kBreak: return KeyOutcome::kTaken;
     case keys::KeyAction::kToggleWindow: return KeyOutcome::kToggleFullScreen;
     case keys::KeyAction::kNone: break;
   }
