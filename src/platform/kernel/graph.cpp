@@ -516,22 +516,11 @@ void DrawText(int x, int y, std::string_view text) {
   }
 }
 
-void TraceShape(backend::TraceKind kind, int a, int b, int c, int d, int e, int f = 0) {
-  backend::Trace({.kind = kind, .a = a, .b = b, .c = c, .d = d, .e = e, .f = f});
-}
-
 void TraceText(int x, int y, std::string_view text) {
-  backend::Trace({.kind = backend::TraceKind::kText,
-                  .a = x,
-                  .b = y,
-                  .c = state.colour,
-                  .vertical = state.text_vertical,
-                  .text = text});
+  backend::Record(backend::TraceEvent::Text(x, y, state.colour, state.text_vertical, text));
 }
 
-void TraceGraph(std::string_view what) {
-  backend::Trace({.kind = backend::TraceKind::kGraph, .text = what});
-}
+void TraceGraph(std::string_view what) { backend::Record(backend::TraceEvent::Graph(what)); }
 
 void ResetPicture() {
   std::memset(pixels, kBackground, sizeof pixels);
@@ -600,7 +589,7 @@ void Bar(int x1, int y1, int x2, int y2) {
   x2 = Coord(x2);
   y2 = Coord(y2);
   const int colour = state.fill_empty ? kBackground : state.fill_colour;
-  TraceShape(backend::TraceKind::kBar, x1, y1, x2, y2, colour);
+  backend::Record(backend::TraceEvent::Bar(x1, y1, x2, y2, colour));
   Touch();
   const int left = x1 < x2 ? x1 : x2;
   const int right = x1 < x2 ? x2 : x1;
@@ -615,7 +604,7 @@ void Rectangle(int x1, int y1, int x2, int y2) {
   y1 = Coord(y1);
   x2 = Coord(x2);
   y2 = Coord(y2);
-  TraceShape(backend::TraceKind::kRect, x1, y1, x2, y2, state.colour, state.thickness);
+  backend::Record(backend::TraceEvent::Rect(x1, y1, x2, y2, state.colour, state.thickness));
   Touch();
   DrawLine(x1, y1, x2, y1);
   DrawLine(x2, y1, x2, y2);
@@ -629,7 +618,7 @@ void Line(int x1, int y1, int x2, int y2) {
   y1 = Coord(y1);
   x2 = Coord(x2);
   y2 = Coord(y2);
-  TraceShape(backend::TraceKind::kLine, x1, y1, x2, y2, state.colour, state.thickness);
+  backend::Record(backend::TraceEvent::Line(x1, y1, x2, y2, state.colour, state.thickness));
   Touch();
   DrawLine(x1, y1, x2, y2);
 }
@@ -644,8 +633,8 @@ void LineTo(int x, int y) {
   RequireOpen();
   x = Coord(x);
   y = Coord(y);
-  TraceShape(backend::TraceKind::kLine, state.cur_x, state.cur_y, x, y, state.colour,
-             state.thickness);
+  backend::Record(
+      backend::TraceEvent::Line(state.cur_x, state.cur_y, x, y, state.colour, state.thickness));
   Touch();
   DrawLine(state.cur_x, state.cur_y, x, y);
   state.cur_x = x;
@@ -661,7 +650,7 @@ void Circle(int x, int y, int radius) {
   x = Coord(x);
   y = Coord(y);
   const int r = static_cast<std::uint16_t>(radius);
-  TraceShape(backend::TraceKind::kCircle, x, y, r, state.colour, 0);
+  backend::Record(backend::TraceEvent::Circle(x, y, r, state.colour));
   Touch();
   if (x < 0 || x > kMaxX || y < 0 || y > kMaxY) return;
   const auto vertical_radius =

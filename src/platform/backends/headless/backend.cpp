@@ -156,7 +156,9 @@ void ToneOn(std::uint32_t) {}
 
 void ToneOff() {}
 
-void Trace(const TraceEvent& event) {
+void BeforeConsoleLine(std::string_view) {}
+
+void Record(const TraceEvent& event) {
   if (event.kind == TraceKind::kKey) ++state.keys_read;
   headless::RecordEvent(state.now_ms, event);
 }

@@ -157,10 +157,10 @@ void ToneOn(std::uint32_t divisor) { sdl::SetTone(divisor); }
 
 void ToneOff() { sdl::SetTone(0); }
 
-void Trace(const TraceEvent& event) {
-  // The console line follows at once, and must not go where the open's quieting sends stderr.
-  if (event.kind == TraceKind::kConsole) sdl::AwaitAudioOpen();
-}
+void Record(const TraceEvent&) {}
+
+// The line must not go where the open's quieting sends the standard error.
+void BeforeConsoleLine(std::string_view) { sdl::AwaitAudioOpen(); }
 
 void Finish(int) {
   sdl::CloseAudio();

@@ -142,7 +142,9 @@ void ToneOff() {
   loftan_web_tone(0);
 }
 
-void Trace(const TraceEvent&) {}
+void Record(const TraceEvent&) {}
+
+void BeforeConsoleLine(std::string_view) {}
 
 void Finish(int status) {
   if (speaker.tone) speaker.tone->SetDivisor(0);

@@ -115,9 +115,9 @@ void ToneOn(std::uint32_t divisor) { win32::SetTone(divisor); }
 
 void ToneOff() { win32::SetTone(0); }
 
-void Trace(const TraceEvent& event) {
-  if (event.kind == TraceKind::kConsole) win32::ShowConsoleLine(event.text, win32::Window());
-}
+void Record(const TraceEvent&) {}
+
+void BeforeConsoleLine(std::string_view line) { win32::ShowConsoleLine(line, win32::Window()); }
 
 void Finish(int) {
   win32::CloseAudio();
