@@ -10,6 +10,7 @@
 #include "main/loftan.h"
 #include "platform/console/crt.h"
 #include "platform/backends/headless/command_line.h"
+#include "platform/backends/headless/output.h"
 #include "platform/backends/headless/runner.h"
 #include "platform/system/streams.h"
 
@@ -18,7 +19,7 @@ namespace {
 // Out of memory anywhere in the runner (a huge script, a huge trace): one line and the status
 // of a run that could not be carried out, never an abort.
 void OnOutOfMemory() {
-  std::fputs("loftan-headless: out of memory\n", stderr);
+  loftan::headless::Complain("out of memory");
   loftan::headless::DiscardUnfinishedOutputs();
   std::_Exit(loftan::headless::kUsageStatus);
 }

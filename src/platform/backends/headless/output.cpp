@@ -135,10 +135,10 @@ std::string OutputMessage(std::string_view what, std::string_view path, std::str
   return message;
 }
 
-void Complain(std::string_view message) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
+void Complain(std::string_view message, std::FILE* stream) {
+  std::fprintf(stream, "%.*s: %.*s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
                static_cast<int>(message.size()), message.data());
-  std::fflush(stderr);
+  std::fflush(stream);
 }
 
 void ReportOutputFailure(std::string_view what, const std::string& path, std::string_view reason) {

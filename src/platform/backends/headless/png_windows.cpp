@@ -1,14 +1,13 @@
 // PNG output on Windows through the Windows Imaging Component, which every Windows (and Wine)
 // ships: Debian has no libpng for mingw, and WIC's PNG encoder writes the 16-colour picture as
-// 4-bit indexed pixels with the palette. Encoded into a memory stream, then written in one piece.
+// 4-bit indexed pixels with the palette. Encoded into a memory stream; the runner's outputs
+// write the bytes.
 #include <wincodec.h>
 #include <windows.h>
 #include <wrl/client.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/kernel/graph.h"
 #include "platform/kernel/palette.h"
@@ -34,23 +33,6 @@ bool Fail(const char* step, HRESULT result, std::string* error) {
                 static_cast<unsigned long>(result));
   *error = text;
   return false;
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int saved_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    *error = std::strerror(written ? errno : saved_errno);
-    return false;
-  }
-  return true;
 }
 
 bool Encode(const std::uint8_t* pixels, std::vector<std::uint8_t>* png, std::string* error) {
@@ -121,16 +103,6 @@ bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
   }
   if (!Encode(pixels, png, error)) {
     png->clear();
-    return false;
-  }
-  return true;
-}
-
-bool WriteScreenPng(const std::string& path, std::string* error) {
-  std::vector<std::uint8_t> png;
-  std::string reason;
-  if (!EncodeScreenPng(graph::Pixels(), &png, &reason) || !WriteFileBytes(path, png, &reason)) {
-    *error = "cannot write the picture '" + path + "': " + reason;
     return false;
   }
   return true;
