@@ -14,6 +14,7 @@ echo "== build and test"
 configure_native build
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
+scripts/check_layers.sh
 scripts/test_scripts.sh
 
 echo "== web page: build, then the real-browser tests"

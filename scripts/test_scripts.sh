@@ -41,7 +41,7 @@ fi
 # run.sh never builds in the test folder.
 grep -q -- '-B build-run ' scripts/run.sh || fail "run.sh builds outside build-run/"
 
-for script in run.sh test.sh web.sh windows.sh package.sh deps.sh release.sh; do
+for script in run.sh test.sh web.sh windows.sh package.sh deps.sh release.sh check_layers.sh; do
   [ -f "scripts/$script" ] || continue
   status=0
   "scripts/$script" --no-such-option >/dev/null 2>"$work/err" </dev/null || status=$?

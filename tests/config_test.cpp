@@ -340,12 +340,12 @@ TEST(ConfigOpen, AFifoIsRefusedWithoutBeingOpened) {
 #ifdef _WIN32
   GTEST_SKIP() << kNoFifos;
 #else
-  struct Case {
+  struct FifoCase {
     const char* name;
     const char* fifo;  // made in the folder; loftan.ini is the FIFO or a link to it
   };
-  const Case cases[] = {{"the FIFO itself", "loftan.ini"}, {"a link to a FIFO", "pipe"}};
-  for (const Case& row : cases) {
+  const FifoCase cases[] = {{"the FIFO itself", "loftan.ini"}, {"a link to a FIFO", "pipe"}};
+  for (const FifoCase& row : cases) {
     SCOPED_TRACE(row.name);
     const TempFolder folder;
     const fs::path fifo = folder.path() / row.fifo;

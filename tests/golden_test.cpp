@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"angle_prompt", "50\\r"},  // the angle prompt over it
                       GoldenCase{"worked_example",
                                  "50\\r45\\r"}),  // the trail, then the next prompt
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_info) { return test_info.param.name; });
 
 }  // namespace
 }  // namespace loftan::test

@@ -50,26 +50,30 @@ bool Height(bool launch_ok, std::int32_t* height) {
   if (!launch_ok) return false;
   std::int32_t rise = 0;
   std::int32_t drop = 0;
-  std::int32_t r = 0;
+  std::int32_t gravity_term = 0;
   if (!Divide(WrapMul(voy, x), vox, &rise)) return false;
-  if (!GravityTerm(x, &r)) return false;
-  if (!Divide(r, WrapMul(WrapMul(vox, vox), 2), &drop)) return false;
+  if (!GravityTerm(x, &gravity_term)) return false;
+  if (!Divide(gravity_term, WrapMul(WrapMul(vox, vox), 2), &drop)) return false;
   *height = WrapSub(rise, drop);
   return true;
 }
 
 }  // namespace
 
-bool LaunchComponents(std::int32_t v, const Real48& angle, std::int32_t* vox, std::int32_t* voy) {
+// Parameters named apart from the globals v, angle, vox, voy and x, which they would hide.
+bool LaunchComponents(std::int32_t speed, const Real48& launch_angle, std::int32_t* out_vox,
+                      std::int32_t* out_voy) {
   // RoundToLong rounds halves to even and refuses what is not finite or out of range.
-  if (!RoundToLong(Extended(v) * Cos(LoadReal48(angle) / kDegreesPerRadian), vox)) return false;
-  const std::int32_t difference = WrapSub(WrapMul(v, v), WrapMul(*vox, *vox));
-  if (difference < 0) return false;  // v*v wrapped: no real square root
-  return RoundToLong(Sqrt(Extended(difference)), voy);
+  if (!RoundToLong(Extended(speed) * Cos(LoadReal48(launch_angle) / kDegreesPerRadian), out_vox)) {
+    return false;
+  }
+  const std::int32_t difference = WrapSub(WrapMul(speed, speed), WrapMul(*out_vox, *out_vox));
+  if (difference < 0) return false;  // speed*speed wrapped: no real square root
+  return RoundToLong(Sqrt(Extended(difference)), out_voy);
 }
 
-bool GravityTerm(std::int32_t x, std::int32_t* r) {
-  return RoundToLong(Extended(WrapMul(x, x)) * kGravity, r);
+bool GravityTerm(std::int32_t distance, std::int32_t* term) {
+  return RoundToLong(Extended(WrapMul(distance, distance)) * kGravity, term);
 }
 
 void Flight() {

@@ -8,13 +8,15 @@
 
 namespace loftan {
 
-// vox = nearest(v * cos(angle / degrees per radian)), then voy = nearest(sqrt(v*v - vox*vox))
-// with the squares in wrapping long integers; halves go to even. False where a component has
-// no value (not finite, out of range, or v*v wrapped below vox*vox); *vox is set all the same
-// whenever it has one.
-bool LaunchComponents(std::int32_t v, const Real48& angle, std::int32_t* vox, std::int32_t* voy);
+// *out_vox = nearest(speed * cos(launch_angle / degrees per radian)), then
+// *out_voy = nearest(sqrt(speed*speed - vox*vox)) with the squares in wrapping long integers;
+// halves go to even. False where a component has no value (not finite, out of range, or
+// speed*speed wrapped below vox*vox); *out_vox is set all the same whenever it has one.
+bool LaunchComponents(std::int32_t speed, const Real48& launch_angle, std::int32_t* out_vox,
+                      std::int32_t* out_voy);
 
-// r = nearest(x*x * g) with x*x a wrapping long integer; false when out of the long range.
-bool GravityTerm(std::int32_t x, std::int32_t* r);
+// *term = nearest(distance*distance * g) with the square a wrapping long integer; false when
+// out of the long range.
+bool GravityTerm(std::int32_t distance, std::int32_t* term);
 
 }  // namespace loftan

@@ -603,7 +603,7 @@ TEST_P(RealWindowBreak, EndsWithCaretCAndStatus255) {
 INSTANTIATE_TEST_SUITE_P(Ways, RealWindowBreak,
                          ::testing::Values(BreakCase{"CtrlPause", false},
                                            BreakCase{"InterruptSignal", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // Started with a standard stream closed, as some launchers do: the X connection must not take
 // that number, or "^C" would go into the X protocol stream and the program would never end.
@@ -641,7 +641,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, RealWindowClosedStream,
                                            ClosedStreamCase{"OutputInterrupt", STDOUT_FILENO, true},
                                            ClosedStreamCase{"ErrorEscape", STDERR_FILENO, false},
                                            ClosedStreamCase{"ErrorInterrupt", STDERR_FILENO, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // A screen of another shape: full screen is the largest 4:3 fit with black borders, and
 // Alt+Enter opens a window at the largest integer scale and comes back.

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, X87Arithmetic,
                          ::testing::Values(Operation::kAdd, Operation::kSubtract,
                                            Operation::kMultiply, Operation::kDivide,
                                            Operation::kSqrt),
-                         [](const auto& info) { return std::string(Name(info.param)); });
+                         [](const auto& test_info) { return std::string(Name(test_info.param)); });
 
 TEST(X87Integers, ConvertTheSameWay) {
   OperandSource source(kIntegerSeed);

@@ -23,4 +23,23 @@ PictureRect FitPicture(int window_width, int window_height) {
   return rect;
 }
 
+Borders BordersAround(const PictureRect& picture, int window_width, int window_height) {
+  const PictureRect& r = picture;
+  const PictureRect all[] = {
+      {0, 0, window_width, r.y},                                  // above
+      {0, r.y + r.h, window_width, window_height - (r.y + r.h)},  // below
+      {0, r.y, r.x, r.h},                                         // left
+      {r.x + r.w, r.y, window_width - (r.x + r.w), r.h},          // right
+  };
+  Borders borders;
+  for (const PictureRect& rect : all) {
+    if (rect.w > 0 && rect.h > 0) borders.rects[borders.count++] = rect;
+  }
+  return borders;
+}
+
+int WindowedScale(int width, int height) {
+  return std::max(1, std::min(width / graph::kWidth, height / graph::kHeight));
+}
+
 }  // namespace loftan::fit

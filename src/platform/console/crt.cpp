@@ -20,10 +20,11 @@ volatile std::sig_atomic_t break_pending = 0;
 
 extern "C" void OnInterruptSignal(int) { break_pending = 1; }
 
-void TraceKey(std::uint8_t code) { backend::Trace({.kind = backend::TraceKind::kKey, .a = code}); }
+void TraceKey(std::uint8_t code) { backend::Record(backend::TraceEvent::Key(code)); }
 
 void WriteConsoleRaw(std::string_view text) {
-  backend::Trace({.kind = backend::TraceKind::kConsole, .text = text});
+  backend::Record(backend::TraceEvent::Console(text));
+  backend::BeforeConsoleLine(text);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
@@ -61,19 +62,19 @@ char ReadKey() {
 }
 
 void Delay(std::uint16_t ms) {
-  backend::Trace({.kind = backend::TraceKind::kDelay, .a = ms});
+  backend::Record(backend::TraceEvent::Delay(ms));
   if (ms == 0) return;
   backend::Delay(ms);
 }
 
 void Sound(std::uint16_t hz) {
   if (hz <= crt::kLowestHz) return;
-  backend::Trace({.kind = backend::TraceKind::kSound, .a = hz});
+  backend::Record(backend::TraceEvent::Sound(hz));
   backend::ToneOn(crt::kTimerHz / hz);
 }
 
 void NoSound() {
-  backend::Trace({.kind = backend::TraceKind::kNoSound});
+  backend::Record(backend::TraceEvent::NoSound());
   backend::ToneOff();
 }
 

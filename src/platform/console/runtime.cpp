@@ -11,7 +11,7 @@
 namespace loftan {
 
 void Halt(int status) {
-  backend::Trace({.kind = backend::TraceKind::kExit, .a = status});
+  backend::Record(backend::TraceEvent::Exit(status));
   backend::Finish(status);
   std::fflush(nullptr);
   // The OS keeps the low 8 bits; masking here says so instead of relying on it.

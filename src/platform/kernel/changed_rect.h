@@ -34,8 +34,9 @@ constexpr Rect Union(const Rect& a, const Rect& b) {
 enum class ChangeConsumer {
   kDisplay,   // the backend's window or canvas
   kRecorder,  // an animation of the run (the headless runner's GIF)
+  kLast = kRecorder,
 };
-inline constexpr std::size_t kChangeConsumers = 2;
+inline constexpr std::size_t kChangeConsumers = static_cast<std::size_t>(ChangeConsumer::kLast) + 1;
 
 class ChangeRecord {
  public:

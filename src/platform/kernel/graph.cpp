@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/console/crt.h"
 #include "platform/kernel/font8x8.h"
+#include "platform/kernel/palette.h"
 #include "platform/console/runtime.h"
 #include "util/wrap.h"
 
@@ -22,8 +23,7 @@ namespace {
 
 constexpr int kMaxX = graph::kWidth - 1;
 constexpr int kMaxY = graph::kHeight - 1;
-constexpr int kMaxColour = 15;
-constexpr int kColourMask = 0x0F;  // 16 colours: only the low 4 bits of a colour count
+constexpr int kMaxColour = palette::kColours - 1;
 constexpr int kBackground = kBlack;
 
 // The device's aspect figure over its scale: square pixels, so circles are true circles.
@@ -38,12 +38,6 @@ constexpr std::uint8_t kLeftmostBit = 0x80;  // bit 7 of a glyph row is its left
 
 constexpr std::string_view kNotInitialized = "BGI Error: Graphics not initialized (use InitGraph)";
 constexpr int kNotInitializedStatus = 1;
-
-// The default 16-colour palette, as 0xRRGGBB.
-constexpr std::array<std::uint32_t, 16> kPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 struct DrawState {
   int colour = kMaxColour;
@@ -522,22 +516,11 @@ void DrawText(int x, int y, std::string_view text) {
   }
 }
 
-void TraceShape(backend::TraceKind kind, int a, int b, int c, int d, int e, int f = 0) {
-  backend::Trace({.kind = kind, .a = a, .b = b, .c = c, .d = d, .e = e, .f = f});
-}
-
 void TraceText(int x, int y, std::string_view text) {
-  backend::Trace({.kind = backend::TraceKind::kText,
-                  .a = x,
-                  .b = y,
-                  .c = state.colour,
-                  .vertical = state.text_vertical,
-                  .text = text});
+  backend::Record(backend::TraceEvent::Text(x, y, state.colour, state.text_vertical, text));
 }
 
-void TraceGraph(std::string_view what) {
-  backend::Trace({.kind = backend::TraceKind::kGraph, .text = what});
-}
+void TraceGraph(std::string_view what) { backend::Record(backend::TraceEvent::Graph(what)); }
 
 void ResetPicture() {
   std::memset(pixels, kBackground, sizeof pixels);
@@ -576,7 +559,7 @@ int GetColor() { return state.colour; }
 
 void SetColor(int colour) {
   RequireOpen();
-  state.colour = colour & kColourMask;
+  state.colour = colour & palette::kIndexMask;
 }
 
 // Only solid lines exist here: the style and the user pattern are accepted and not used.
@@ -589,7 +572,7 @@ void SetLineStyle(int /*style*/, std::uint16_t /*pattern*/, int thickness) {
 void SetFillStyle(int pattern, int colour) {
   RequireOpen();
   state.fill_empty = pattern == kEmptyFill;
-  state.fill_colour = colour & kColourMask;
+  state.fill_colour = colour & palette::kIndexMask;
 }
 
 // One font exists, so the font number is not used; sizes beyond the kernel's range are clamped.
@@ -606,7 +589,7 @@ void Bar(int x1, int y1, int x2, int y2) {
   x2 = Coord(x2);
   y2 = Coord(y2);
   const int colour = state.fill_empty ? kBackground : state.fill_colour;
-  TraceShape(backend::TraceKind::kBar, x1, y1, x2, y2, colour);
+  backend::Record(backend::TraceEvent::Bar(x1, y1, x2, y2, colour));
   Touch();
   const int left = x1 < x2 ? x1 : x2;
   const int right = x1 < x2 ? x2 : x1;
@@ -621,7 +604,7 @@ void Rectangle(int x1, int y1, int x2, int y2) {
   y1 = Coord(y1);
   x2 = Coord(x2);
   y2 = Coord(y2);
-  TraceShape(backend::TraceKind::kRect, x1, y1, x2, y2, state.colour, state.thickness);
+  backend::Record(backend::TraceEvent::Rect(x1, y1, x2, y2, state.colour, state.thickness));
   Touch();
   DrawLine(x1, y1, x2, y1);
   DrawLine(x2, y1, x2, y2);
@@ -635,7 +618,7 @@ void Line(int x1, int y1, int x2, int y2) {
   y1 = Coord(y1);
   x2 = Coord(x2);
   y2 = Coord(y2);
-  TraceShape(backend::TraceKind::kLine, x1, y1, x2, y2, state.colour, state.thickness);
+  backend::Record(backend::TraceEvent::Line(x1, y1, x2, y2, state.colour, state.thickness));
   Touch();
   DrawLine(x1, y1, x2, y2);
 }
@@ -650,8 +633,8 @@ void LineTo(int x, int y) {
   RequireOpen();
   x = Coord(x);
   y = Coord(y);
-  TraceShape(backend::TraceKind::kLine, state.cur_x, state.cur_y, x, y, state.colour,
-             state.thickness);
+  backend::Record(
+      backend::TraceEvent::Line(state.cur_x, state.cur_y, x, y, state.colour, state.thickness));
   Touch();
   DrawLine(state.cur_x, state.cur_y, x, y);
   state.cur_x = x;
@@ -667,7 +650,7 @@ void Circle(int x, int y, int radius) {
   x = Coord(x);
   y = Coord(y);
   const int r = static_cast<std::uint16_t>(radius);
-  TraceShape(backend::TraceKind::kCircle, x, y, r, state.colour, 0);
+  backend::Record(backend::TraceEvent::Circle(x, y, r, state.colour));
   Touch();
   if (x < 0 || x > kMaxX || y < 0 || y > kMaxY) return;
   const auto vertical_radius =
@@ -706,9 +689,7 @@ std::uint32_t Generation() { return generation; }
 Rect TakeChanged(ChangeConsumer consumer) { return changes.Take(consumer); }
 Rect PeekChanged(ChangeConsumer consumer) { return changes.Peek(consumer); }
 bool IsOpen() { return is_open; }
-std::uint32_t PaletteRgb(int index) {
-  return kPalette[static_cast<std::size_t>(index & kColourMask)];
-}
+std::uint32_t PaletteRgb(int index) { return palette::Rgb(index); }
 
 void ResetForTest() {
   ResetPicture();

@@ -73,7 +73,10 @@ inline constexpr int kWidth = 640;
 inline constexpr int kHeight = 480;
 // Row-major palette indices, kWidth * kHeight bytes.
 const std::uint8_t* Pixels();
-// Changes whenever a pixel may have changed, so a backend presents only a new picture.
+// Counts the drawing operations that reached the picture, even those clipped to nothing, which
+// the changed-rectangle record cannot see. No backend needs it (they take the changed
+// rectangles); it stays for the tests that prove a drawing was or was not carried out, such as
+// none at all after graphics failed to open.
 std::uint32_t Generation();
 // The part of the picture written since consumer last took it (all of it at first and after
 // InitGraph), and that consumer's record cleared. Peek leaves the record as it is.

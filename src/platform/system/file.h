@@ -1,11 +1,9 @@
 // The platform layer's file access: the one file the program reads (loftan.ini), opened the way
-// each system needs, and the standard streams made byte-exact. The build links the
-// implementation for the system it targets (file_posix.cpp or file_windows.cpp).
+// each system needs. The build links the implementation for the system it targets
+// (file_posix.cpp or file_windows.cpp).
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 
 namespace loftan::file {
 
@@ -20,15 +18,5 @@ int OpenExisting(const char* name, std::int64_t* size);
 // Reads up to count bytes into buffer: the number read, 0 at the end of the file, -1 on an error.
 int Read(int handle, char* buffer, int count);
 void Close(int handle);
-
-// Creates path as a new file for writing bytes, never one that exists already (then null with
-// errno EEXIST), and not inherited by programs the process starts.
-std::FILE* CreateNew(const std::filesystem::path& path);
-// 0 when the existing file at path may be written, otherwise the errno value that says why not.
-int WriteAccess(const std::filesystem::path& path);
-
-// Standard input, output and error pass bytes unchanged (Windows' C runtime would turn LF into
-// CR LF on output and CR LF into LF on input).
-void UseBinaryStandardStreams();
 
 }  // namespace loftan::file

@@ -1,9 +1,10 @@
-// File access on POSIX systems: open(2) and read(2), with the standard streams already binary.
+// File access on POSIX systems: open(2) and read(2).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 #include "platform/system/file.h"
 
@@ -49,16 +50,5 @@ int Read(int handle, char* buffer, int count) {
 }
 
 void Close(int handle) { ::close(handle); }
-
-std::FILE* CreateNew(const std::filesystem::path& path) {
-  // "x": exclusive creation; "e": close on exec. The mode is the usual one, after the umask.
-  return std::fopen(path.c_str(), "wbxe");
-}
-
-int WriteAccess(const std::filesystem::path& path) {
-  return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
-}
-
-void UseBinaryStandardStreams() {}
 
 }  // namespace loftan::file

@@ -1,14 +1,18 @@
-// Descriptors 0, 1 and 2 held open from the start. A program started with one of them closed
-// would hand that number to the next file or connection it opens, and console text meant for
-// the standard error would land inside it.
+// The standard streams: descriptors 0, 1 and 2 held open from the start, and made byte-exact.
+// A program started with one of them closed would hand that number to the next file or
+// connection it opens, and console text meant for the standard error would land inside it.
 #pragma once
 
 namespace loftan {
 
-// Opens /dev/null on each of the three standard descriptors that is closed. Each executable's
-// main calls it first, before anything opens a file or a connection.
+// Opens /dev/null on each of the three standard descriptors that is closed. The SDL window's and
+// the headless runner's mains call it first, before anything opens a file or a connection (the
+// Windows window has no standard streams to guard, and the browser no descriptors).
 void OpenStandardStreams();
 // Whether descriptor fd (0, 1 or 2) was closed when OpenStandardStreams ran.
 bool StandardStreamWasClosed(int fd);
+// Standard input, output and error pass bytes unchanged (Windows' C runtime would turn LF into
+// CR LF on output and CR LF into LF on input).
+void UseBinaryStandardStreams();
 
 }  // namespace loftan

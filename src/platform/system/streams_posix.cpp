@@ -1,5 +1,6 @@
 // The standard descriptors made sure open at start, with a note of those that were closed, so
-// that a runner can refuse to write its output to a stream that was never there.
+// that a runner can refuse to write its output to a stream that was never there. POSIX streams
+// are binary already.
 #include "platform/system/streams.h"
 
 #include <fcntl.h>
@@ -43,5 +44,7 @@ void OpenStandardStreams() {
 bool StandardStreamWasClosed(int fd) {
   return fd >= 0 && fd < kStandardCount && was_closed[static_cast<std::size_t>(fd)];
 }
+
+void UseBinaryStandardStreams() {}
 
 }  // namespace loftan

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdio>
 
 #include "platform/system/streams.h"
 
@@ -43,6 +44,12 @@ void OpenStandardStreams() {
 
 bool StandardStreamWasClosed(int fd) {
   return fd >= 0 && fd < kStandardCount && was_closed[static_cast<std::size_t>(fd)];
+}
+
+void UseBinaryStandardStreams() {
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
 }  // namespace loftan

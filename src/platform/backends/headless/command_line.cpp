@@ -19,7 +19,6 @@
 namespace loftan::headless {
 namespace {
 
-constexpr std::string_view kRunnerName = "loftan-headless";
 
 constexpr std::string_view kUsage =
     "usage: loftan-headless [--keys FILE] [--type TEXT] [--trace FILE] [--screenshot FILE]\n"
@@ -237,21 +236,15 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
   return true;
 }
 
-void Report(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "%.*s: %s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
-               message.c_str());
-  std::fflush(err);
-}
-
 // A help text that never arrived is no success: a script piping it on must be told.
 int WriteHelp(std::FILE* out, std::FILE* err) {
   if (out == stdout && StandardStreamWasClosed(STDOUT_FILENO)) {
-    Report(err, "cannot write the help text: the standard output is closed");
+    Complain("cannot write the help text: the standard output is closed", err);
     return kOutputFailedStatus;
   }
   const bool written = std::fwrite(kUsage.data(), 1, kUsage.size(), out) == kUsage.size();
   if (std::fflush(out) != 0 || !written || std::ferror(out) != 0) {
-    Report(err, std::string("cannot write the help text: ") + std::strerror(errno));
+    Complain(std::string("cannot write the help text: ") + std::strerror(errno), err);
     return kOutputFailedStatus;
   }
   return 0;
@@ -267,7 +260,7 @@ std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out,
   if (ok && line.help) return WriteHelp(out, err);
   ok = ok && BuildSettings(line, &settings, &error) && Configure(std::move(settings), &error);
   if (ok) return std::nullopt;
-  Report(err, error);
+  Complain(error, err);
   return kUsageStatus;
 }
 

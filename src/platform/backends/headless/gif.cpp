@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 #include "platform/backends/headless/scale.h"
 
 namespace loftan::headless {
@@ -17,7 +18,7 @@ namespace {
 
 constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
 constexpr std::size_t kFrameBytes = std::size_t{graph::kWidth} * graph::kHeight;
-constexpr int kPaletteSize = 16;
+constexpr int kPaletteSize = palette::kColours;
 constexpr int kPaletteBits = 4;
 constexpr int kBackgroundIndex = 0;
 constexpr std::uint64_t kMsPerCs = 10;
@@ -127,9 +128,8 @@ struct GifRecorder::Encoder {
     }
     std::array<GifColorType, kPaletteSize> colours{};
     for (int i = 0; i < kPaletteSize; ++i) {
-      const std::uint32_t rgb = graph::PaletteRgb(i);
-      colours[i] = {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
-                    static_cast<GifByteType>(rgb)};
+      const std::uint32_t rgb = palette::Rgb(i);
+      colours[i] = {palette::Red(rgb), palette::Green(rgb), palette::Blue(rgb)};
     }
     ColorMapObject* palette = GifMakeMapObject(kPaletteSize, colours.data());
     if (palette == nullptr) {

@@ -14,6 +14,7 @@
 #include "platform/system/file.h"
 #include "platform/system/paths.h"
 #include "platform/backends/headless/command_line.h"
+#include "platform/backends/headless/output.h"
 #include "platform/backends/headless/runner.h"
 #include "platform/system/streams.h"
 
@@ -22,7 +23,7 @@ namespace {
 // Out of memory anywhere in the runner (a huge script, a huge trace): one line and the status
 // of a run that could not be carried out, never an abort.
 void OnOutOfMemory() {
-  std::fputs("loftan-headless: out of memory\n", stderr);
+  loftan::headless::Complain("out of memory");
   loftan::headless::DiscardUnfinishedOutputs();
   std::_Exit(loftan::headless::kUsageStatus);
 }
@@ -32,7 +33,7 @@ void OnOutOfMemory() {
 int main(int argc, char** argv) {
   loftan::OpenStandardStreams();
   // Traces, key scripts and console lines are the same bytes on every system.
-  loftan::file::UseBinaryStandardStreams();
+  loftan::UseBinaryStandardStreams();
   std::set_new_handler(OnOutOfMemory);
   // A write to a closed pipe, or past a file size limit, fails like a full disk and is
   // reported as such, instead of killing the runner before it can say which output failed.

@@ -11,6 +11,7 @@
 
 #include "platform/system/file.h"
 #include "platform/system/paths.h"
+#include "platform/backends/headless/output_file.h"
 #include "platform/system/streams.h"
 
 namespace loftan::headless {
@@ -50,7 +51,7 @@ std::FILE* CreateTemporary(const fs::path& folder, fs::path* temporary, std::str
     name += std::to_string(++temporary_count);
     name += kTemporarySuffix;
     *temporary = folder / name;
-    if (std::FILE* file = file::CreateNew(*temporary)) return file;
+    if (std::FILE* file = CreateNew(*temporary)) return file;
     if (errno != EEXIST) {
       *reason = std::strerror(errno);
       temporary->clear();
@@ -107,7 +108,7 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
                       : "it is not a regular file");
     }
     // A rename could replace a file the user may not write; opening it would have failed.
-    if (const int denied = file::WriteAccess(file); denied != 0) return fail(std::strerror(denied));
+    if (const int denied = WriteAccess(file); denied != 0) return fail(std::strerror(denied));
   }
 
   for (const Entry& entry : entries_) {
@@ -143,10 +144,10 @@ std::string OutputMessage(std::string_view what, std::string_view path, std::str
   return message;
 }
 
-void Complain(std::string_view message) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
+void Complain(std::string_view message, std::FILE* stream) {
+  std::fprintf(stream, "%.*s: %.*s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
                static_cast<int>(message.size()), message.data());
-  std::fflush(stderr);
+  std::fflush(stream);
 }
 
 void ReportOutputFailure(std::string_view what, const std::string& path, std::string_view reason) {

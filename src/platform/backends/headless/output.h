@@ -46,8 +46,9 @@ class OutputChecks {
   std::vector<std::filesystem::path> writable_folders_;
 };
 
-// One line on the standard error, after the runner's name.
-void Complain(std::string_view message);
+// The runner's one error reporter: one line on stream (the standard error), after the runner's
+// name.
+void Complain(std::string_view message, std::FILE* stream = stderr);
 // "cannot write the WHAT 'PATH': REASON", the form of every output's message.
 std::string OutputMessage(std::string_view what, std::string_view path, std::string_view reason);
 // Applies the error rule: OutputMessage on one line, and the run's end status becomes

@@ -1,6 +1,6 @@
 // Screen pictures as PNG files: the indexed framebuffer as a 16-colour palette image of 4 bits a
-// pixel, encoded in memory by libpng (png.cpp) or the Windows Imaging Component
-// (png_windows.cpp), then written out in one piece.
+// pixel, encoded in memory by libpng (png_posix.cpp) or the Windows Imaging Component
+// (png_windows.cpp); the runner's outputs (output.h) write the bytes.
 #pragma once
 
 #include <cstdint>

@@ -8,14 +8,13 @@
 #include <cstring>
 
 #include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 
 namespace loftan::headless {
 namespace {
 
 constexpr int kChannels = 3;
-constexpr int kPaletteColours = 16;
-// The adapter has 16 colours: only the low four bits of a pixel select one.
-constexpr std::uint8_t kColourMask = 0x0F;
+constexpr int kPaletteColours = palette::kColours;
 
 }  // namespace
 
@@ -24,14 +23,14 @@ bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
   // The palette of the 16 colours; with 16 entries libpng writes 4 bits a pixel.
   std::array<std::uint8_t, kPaletteColours * kChannels> colormap{};
   for (int index = 0; index < kPaletteColours; ++index) {
-    const std::uint32_t rgb = graph::PaletteRgb(index);
-    colormap[index * kChannels] = static_cast<std::uint8_t>(rgb >> 16);
-    colormap[index * kChannels + 1] = static_cast<std::uint8_t>(rgb >> 8);
-    colormap[index * kChannels + 2] = static_cast<std::uint8_t>(rgb);
+    const std::uint32_t rgb = palette::Rgb(index);
+    colormap[index * kChannels] = palette::Red(rgb);
+    colormap[index * kChannels + 1] = palette::Green(rgb);
+    colormap[index * kChannels + 2] = palette::Blue(rgb);
   }
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<std::uint8_t> indices(pixels, pixels + count);
-  for (std::uint8_t& index : indices) index &= kColourMask;
+  for (std::uint8_t& index : indices) index &= palette::kIndexMask;
 
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -1,28 +1,26 @@
 // PNG output on Windows through the Windows Imaging Component, which every Windows (and Wine)
 // ships: Debian has no libpng for mingw, and WIC's PNG encoder writes the 16-colour picture as
-// 4-bit indexed pixels with the palette. Encoded into a memory stream, then written in one piece.
+// 4-bit indexed pixels with the palette. Encoded into a memory stream; the runner's outputs
+// write the bytes.
 #include <wincodec.h>
 #include <windows.h>
 #include <wrl/client.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 #include "platform/backends/headless/png.h"
 #include "platform/system/com_scope.h"
-#include "platform/system/paths.h"
 
 namespace loftan::headless {
 namespace {
 
 using Microsoft::WRL::ComPtr;
 
-constexpr int kColours = 16;
-// The adapter has 16 colours: only the low four bits of a pixel select one.
-constexpr std::uint8_t kColourMask = 0x0F;
+constexpr int kColours = palette::kColours;
+constexpr std::uint8_t kColourMask = palette::kIndexMask;
 constexpr int kPixelsPerByte = 2;  // 4 bits a pixel, the left one in the high half
 constexpr WICColor kOpaque = 0xFF000000;
 
@@ -34,23 +32,6 @@ bool Fail(const char* step, HRESULT result, std::string* error) {
                 static_cast<unsigned long>(result));
   *error = text;
   return false;
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string* error) {
-  std::FILE* file = ::_wfopen(file::PathFromUtf8(path).c_str(), L"wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int saved_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    *error = std::strerror(written ? errno : saved_errno);
-    return false;
-  }
-  return true;
 }
 
 bool Encode(const std::uint8_t* pixels, int width, int height, std::vector<std::uint8_t>* png,
@@ -81,7 +62,7 @@ bool Encode(const std::uint8_t* pixels, int width, int height, std::vector<std::
   }
 
   std::array<WICColor, kColours> colours{};
-  for (int i = 0; i < kColours; ++i) colours[i] = kOpaque | graph::PaletteRgb(i);
+  for (int i = 0; i < kColours; ++i) colours[i] = kOpaque | palette::Rgb(i);
   ComPtr<IWICPalette> palette;
   hr = factory->CreatePalette(&palette);
   if (SUCCEEDED(hr)) hr = palette->InitializeCustom(colours.data(), kColours);
@@ -129,16 +110,6 @@ bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
   }
   if (!Encode(pixels, width, height, png, error)) {
     png->clear();
-    return false;
-  }
-  return true;
-}
-
-bool WriteScreenPng(const std::string& path, std::string* error) {
-  std::vector<std::uint8_t> png;
-  std::string reason;
-  if (!EncodeScreenPng(graph::Pixels(), &png, &reason) || !WriteFileBytes(path, png, &reason)) {
-    *error = "cannot write the picture '" + path + "': " + reason;
     return false;
   }
   return true;

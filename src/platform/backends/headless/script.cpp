@@ -6,34 +6,32 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/backends/headless/escape.h"
+#include "platform/common/keys.h"
+
 namespace loftan::headless {
 namespace {
 
 constexpr char kEnterCode = 13;
 constexpr char kEscapeCode = 27;
-constexpr char kBackspaceCode = 8;
 constexpr char kTabCode = 9;
 constexpr char kNewlineCode = 10;
-// An extended key reaches ReadKey as this byte, then its scan code.
-constexpr char kExtendedPrefix = 0;
-
+// The key names of the script, onto the shared key table, which gives their codes as a key
+// pressed alone (the scan codes of the extended keys included).
 struct NamedKey {
   std::string_view name;
-  bool extended;
-  std::uint8_t code;  // character code, or the PC scan code of an extended key
+  keys::Key key;
 };
-
-// PC keyboard scan codes of the extended keys.
 constexpr std::array<NamedKey, 26> kNamedKeys = {{
-    {"Enter", false, kEnterCode}, {"Esc", false, kEscapeCode}, {"Backspace", false, kBackspaceCode},
-    {"Tab", false, kTabCode},     {"Up", true, 0x48},          {"Down", true, 0x50},
-    {"Left", true, 0x4B},         {"Right", true, 0x4D},       {"Home", true, 0x47},
-    {"End", true, 0x4F},          {"PgUp", true, 0x49},        {"PgDn", true, 0x51},
-    {"Ins", true, 0x52},          {"Del", true, 0x53},         {"F1", true, 0x3B},
-    {"F2", true, 0x3C},           {"F3", true, 0x3D},          {"F4", true, 0x3E},
-    {"F5", true, 0x3F},           {"F6", true, 0x40},          {"F7", true, 0x41},
-    {"F8", true, 0x42},           {"F9", true, 0x43},          {"F10", true, 0x44},
-    {"F11", true, 0x85},          {"F12", true, 0x86},
+    {"Enter", keys::Key::kEnter}, {"Esc", keys::Key::kEscape}, {"Backspace", keys::Key::kBackspace},
+    {"Tab", keys::Key::kTab},     {"Up", keys::Key::kUp},      {"Down", keys::Key::kDown},
+    {"Left", keys::Key::kLeft},   {"Right", keys::Key::kRight}, {"Home", keys::Key::kHome},
+    {"End", keys::Key::kEnd},     {"PgUp", keys::Key::kPageUp}, {"PgDn", keys::Key::kPageDown},
+    {"Ins", keys::Key::kInsert},  {"Del", keys::Key::kDelete},  {"F1", keys::Key::kF1},
+    {"F2", keys::Key::kF2},       {"F3", keys::Key::kF3},       {"F4", keys::Key::kF4},
+    {"F5", keys::Key::kF5},       {"F6", keys::Key::kF6},       {"F7", keys::Key::kF7},
+    {"F8", keys::Key::kF8},       {"F9", keys::Key::kF9},       {"F10", keys::Key::kF10},
+    {"F11", keys::Key::kF11},     {"F12", keys::Key::kF12},
 }};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -55,18 +53,8 @@ int HexDigit(char c) {
 
 // Shows a piece of the user's text in a message, with unprintable bytes spelled out.
 std::string Shown(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "'";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte <= 126) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    }
-  }
+  AppendEscaped(text, /*escape_quote_and_backslash=*/false, &out);
   out += "'";
   return out;
 }
@@ -148,10 +136,8 @@ std::optional<std::string> DecodeEscapes(std::string_view text, std::string* err
 std::string KeyBytes(std::string_view name) {
   for (const NamedKey& key : kNamedKeys) {
     if (!SameIgnoringCase(name, key.name)) continue;
-    std::string bytes;
-    if (key.extended) bytes += kExtendedPrefix;
-    bytes += static_cast<char>(key.code);
-    return bytes;
+    const keys::KeyResult result = keys::KeyDown(key.key, keys::Modifiers{});
+    return std::string(reinterpret_cast<const char*>(result.bytes), result.count);
   }
   return {};
 }

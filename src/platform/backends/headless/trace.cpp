@@ -4,13 +4,12 @@
 
 #include <charconv>
 
+#include "platform/backends/headless/escape.h"
+
 namespace loftan::headless {
 namespace {
 
 using backend::TraceKind;
-
-constexpr unsigned char kFirstPlain = 32;  // bytes from here ...
-constexpr unsigned char kLastPlain = 126;  // ... to here are written as they are
 
 template <typename Number>
 void AppendNumber(Number value, std::string* out) {
@@ -51,21 +50,8 @@ void AppendStart(std::uint64_t time_ms, std::string_view name, std::string* out)
 }  // namespace
 
 void AppendQuoted(std::string_view text, std::string* out) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   *out += '"';
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      *out += '\\';
-      *out += c;
-    } else if (byte >= kFirstPlain && byte <= kLastPlain) {
-      *out += c;
-    } else {
-      *out += "\\x";
-      *out += kHex[byte >> 4];
-      *out += kHex[byte & 0x0F];
-    }
-  }
+  AppendEscaped(text, /*escape_quote_and_backslash=*/true, out);
   *out += '"';
 }
 

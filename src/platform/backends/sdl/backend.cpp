@@ -9,11 +9,10 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/console/crt.h"
-#include "platform/kernel/graph.h"
 #include "platform/common/keys.h"
 #include "platform/common/pacing.h"
-#include "platform/console/runtime.h"
+#include "platform/common/window.h"
+#include "platform/console/crt.h"
 #include "platform/backends/sdl/audio.h"
 #include "platform/backends/sdl/events.h"
 #include "platform/backends/sdl/keyboard.h"
@@ -26,17 +25,12 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Closing the window ends the program as Escape does.
-constexpr int kCloseStatus = 1;
 // SDL's event wait counts whole milliseconds and may overrun by one; the last part of a wait is
 // slept on the steady clock instead, so no delay lasts longer than asked.
 constexpr Clock::duration kFineSleep = milliseconds(2);
 // A delay handles window events at least this often; longer than any delay the program asks
 // for (123 ms), so its delays sleep in one piece.
 constexpr Clock::duration kEventSlice = milliseconds(250);
-// Waiting for a key wakes at least this often, so a Ctrl-Break from the interrupt signal is
-// acted on soon even though the signal does not interrupt SDL's wait.
-constexpr Clock::duration kKeyWaitSlice = milliseconds(100);
 
 // The text input event that follows a key-down which already gave its code (Alt+letter) or
 // belongs to the platform is not typed text.
@@ -50,32 +44,17 @@ Clock::time_point last_deadline{};
 Clock::time_point last_pump{};
 constexpr Clock::duration kEventsStale = milliseconds(150);
 
-void PushCodes(const keys::KeyResult& result) {
-  for (int i = 0; i < result.count; ++i) crt::PushKey(result.bytes[i]);
-}
-
-[[noreturn]] void CloseRequested() {
-  if (graph::IsOpen()) CloseGraph();
-  Halt(kCloseStatus);
-}
-
 void OnKeyDown(const SDL_KeyboardEvent& key) {
-  const keys::KeyResult result = keys::KeyDown(KeyFromSdl(key.keysym.sym, key.keysym.scancode),
-                                               ModifiersFromSdl(key.keysym.mod));
-  drop_next_text = result.action != keys::KeyAction::kNone;
-  switch (result.action) {
-    case keys::KeyAction::kNone: break;
-    case keys::KeyAction::kCodes: PushCodes(result); break;
-    case keys::KeyAction::kBreak: crt::NoteBreak(); break;
-    case keys::KeyAction::kToggleWindow:
-      if (key.repeat == 0) ToggleFullScreen();
-      break;
-  }
+  const keys::KeyResult result =
+      keys::KeyDown(KeyFromSdl(key.keysym.sym, key.keysym.scancode), ModifiersFromSdl(key.keysym.mod));
+  const keys::KeyAction action = window::DeliverKey(result);
+  drop_next_text = action != keys::KeyAction::kNone;
+  if (action == keys::KeyAction::kToggleWindow && key.repeat == 0) ToggleFullScreen();
 }
 
-void OnWindowEvent(const SDL_WindowEvent& window) {
-  if (window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested();
-  switch (window.event) {
+void OnWindowEvent(const SDL_WindowEvent& event) {
+  if (event.event == SDL_WINDOWEVENT_CLOSE) window::CloseRequested();
+  switch (event.event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESIZED:
@@ -104,7 +83,7 @@ void WaitUntil(Clock::time_point until) {
 }  // namespace
 
 void HandleEvent(const SDL_Event& event) {
-  if (event.type == SDL_QUIT) CloseRequested();
+  if (event.type == SDL_QUIT) window::CloseRequested();
   switch (event.type) {
     case SDL_WINDOWEVENT: OnWindowEvent(event.window); break;
     case SDL_KEYDOWN: OnKeyDown(event.key); break;
@@ -151,7 +130,7 @@ void PollInput() {
 void WaitInput() {
   sdl::PresentIfDue();
   sdl::PauseWhileSilent();
-  sdl::WaitUntil(std::min(sdl::Clock::now() + sdl::kKeyWaitSlice, sdl::NextPresentTime()));
+  sdl::WaitUntil(std::min(sdl::Clock::now() + window::kKeyWaitSlice, sdl::NextPresentTime()));
 }
 
 void Delay(std::uint16_t ms) {
@@ -178,10 +157,10 @@ void ToneOn(std::uint32_t divisor) { sdl::SetTone(divisor); }
 
 void ToneOff() { sdl::SetTone(0); }
 
-void Trace(const TraceEvent& event) {
-  // The console line follows at once, and must not go where the open's quieting sends stderr.
-  if (event.kind == TraceKind::kConsole) sdl::AwaitAudioOpen();
-}
+void Record(const TraceEvent&) {}
+
+// The line must not go where the open's quieting sends the standard error.
+void BeforeConsoleLine(std::string_view) { sdl::AwaitAudioOpen(); }
 
 void Finish(int) {
   sdl::CloseAudio();

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 #include "platform/common/picture_fit.h"
+#include "platform/common/window.h"
 #include "platform/backends/sdl/quiet.h"
 
 namespace loftan::sdl {
 namespace {
 
-// A display that reports no refresh rate is taken to refresh at this rate.
-constexpr int kDefaultRefreshHz = 60;
 constexpr int kPaletteEntries = 256;
 constexpr int kDirectBytesPerPixel = 4;
 // Framebuffers of another depth get rows in this format, which SDL converts.
@@ -37,8 +37,7 @@ struct WindowState {
   SDL_Window* window = nullptr;
   bool full_screen = true;
   bool redraw = true;  // the whole window must be drawn again
-  Clock::time_point last_present{};
-  Clock::duration frame_interval{};
+  window::PresentPacer pacer;
   // The framebuffer the layout below was made for.
   int surface_width = -1;
   int surface_height = -1;
@@ -62,7 +61,7 @@ bool HeadlessDriver(const char* name) {
 SDL_Point WindowedSize(int display) {
   SDL_Rect usable{0, 0, graph::kWidth, graph::kHeight};
   SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable);
-  const int scale = std::max(1, std::min(usable.w / graph::kWidth, usable.h / graph::kHeight));
+  const int scale = fit::WindowedScale(usable.w, usable.h);
   return {graph::kWidth * scale, graph::kHeight * scale};
 }
 
@@ -92,9 +91,9 @@ void Layout(const SDL_Surface& surface) {
   }
   const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
   for (int i = 0; i < kPaletteEntries; ++i) {
-    const std::uint32_t rgb = graph::PaletteRgb(i);
-    state.pixel[i] = direct ? SDL_MapRGB(surface.format, static_cast<Uint8>(rgb >> 16),
-                                         static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb))
+    const std::uint32_t rgb = palette::Rgb(i);
+    state.pixel[i] = direct ? SDL_MapRGB(surface.format, palette::Red(rgb), palette::Green(rgb),
+                                         palette::Blue(rgb))
                             : kOpaque | rgb;
   }
 }
@@ -136,35 +135,25 @@ SDL_Rect DrawRect(SDL_Surface& surface, const graph::Rect& changed) {
 
 // The black bars around the picture (the picture itself is drawn over in full).
 void FillBorders(SDL_Surface& surface) {
-  const fit::PictureRect& r = state.shown_rect;
-  const SDL_Rect bars[] = {
-      {0, 0, surface.w, r.y},                              // above
-      {0, r.y + r.h, surface.w, surface.h - (r.y + r.h)},  // below
-      {0, r.y, r.x, r.h},                                  // left
-      {r.x + r.w, r.y, surface.w - (r.x + r.w), r.h},      // right
-  };
+  const fit::Borders borders = fit::BordersAround(state.shown_rect, surface.w, surface.h);
   const Uint32 black = SDL_MapRGB(surface.format, 0, 0, 0);
-  for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_FillRect(&surface, &bar, black);
+  for (int i = 0; i < borders.count; ++i) {
+    const fit::PictureRect& r = borders.rects[i];
+    const SDL_Rect bar{r.x, r.y, r.w, r.h};
+    SDL_FillRect(&surface, &bar, black);
   }
 }
 
 void ReadRefreshRate() {
   SDL_DisplayMode mode{};
-  int hz = kDefaultRefreshHz;
-  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(state.window), &mode) == 0 &&
-      mode.refresh_rate > 0) {
-    hz = mode.refresh_rate;
-  }
-  state.frame_interval = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
+  const bool known = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(state.window), &mode) == 0;
+  state.pacer.SetRefreshRate(known ? mode.refresh_rate : 0);
 }
 
-bool PresentDue() {
-  return state.window != nullptr && (state.redraw || !graph::PeekChanged(kConsumer).Empty());
-}
+bool PresentDue() { return state.window != nullptr && (state.redraw || window::PictureChanged()); }
 
 void Present() {
-  state.last_present = Clock::now();
+  state.pacer.Presented(Clock::now());
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (surface == nullptr) {
     state.redraw = true;  // all of it, once there is a framebuffer again
@@ -221,7 +210,7 @@ bool OpenWindow() {
     return false;
   }
   const SDL_Rect display = DisplayBounds(0);
-  state.window = SDL_CreateWindow(kWindowTitle, display.x, display.y, display.w, display.h,
+  state.window = SDL_CreateWindow(window::kTitle, display.x, display.y, display.w, display.h,
                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
   if (state.window == nullptr) {
     CloseWindow();
@@ -234,7 +223,7 @@ bool OpenWindow() {
   // No present here: the program draws its first picture at once, and the first wait presents
   // all of it (redraw is set), with no frame interval to wait for.
   state.redraw = true;
-  state.last_present = Clock::time_point{};
+  state.pacer.Restart();
   return true;
 }
 
@@ -249,15 +238,10 @@ void CloseWindow() {
 bool WindowOpen() { return state.window != nullptr; }
 
 void PresentIfDue() {
-  if (!PresentDue()) return;
-  if (Clock::now() < state.last_present + state.frame_interval) return;
-  Present();
+  if (PresentDue() && state.pacer.Allows(Clock::now())) Present();
 }
 
-Clock::time_point NextPresentTime() {
-  if (!PresentDue()) return Clock::time_point::max();
-  return state.last_present + state.frame_interval;
-}
+Clock::time_point NextPresentTime() { return state.pacer.DueTime(PresentDue()); }
 
 void NeedsRedraw() { state.redraw = true; }
 

@@ -9,8 +9,6 @@ namespace loftan::sdl {
 
 using Clock = std::chrono::steady_clock;
 
-inline constexpr const char* kWindowTitle = "Loftan v1.0";
-
 // SDL settings that must be in place before any SDL subsystem starts: no signal handlers (the
 // console module owns SIGINT), no log output on the console. Safe to call more than once.
 void PrepareSdl();
@@ -21,7 +19,7 @@ void CloseWindow();
 bool WindowOpen();
 
 // Presents the picture if it changed since the last present, or the window asked to be drawn
-// again, and the display's rate allows it now.
+// again, and the display's rate allows it now (window::PresentPacer).
 void PresentIfDue();
 // When a present is waiting for the display's rate: the time it becomes due; otherwise
 // Clock::time_point::max().

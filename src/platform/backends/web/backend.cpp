@@ -14,6 +14,7 @@
 #include "platform/kernel/changed_rect.h"
 #include "platform/console/crt.h"
 #include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 #include "platform/common/pacing.h"
 #include "platform/common/tone.h"
 #include "platform/backends/web/keyboard.h"
@@ -29,7 +30,7 @@ constexpr std::uint32_t kOpaque = 0xFF000000;  // canvas pixels are R, G, B, A b
 struct Screen {
   bool open = false;
   std::array<std::uint32_t, kPixels> rgba{};
-  std::array<std::uint32_t, 16> palette{};
+  std::array<std::uint32_t, palette::kColours> colours{};  // R, G, B, A bytes of each index
 };
 
 struct Input {
@@ -60,7 +61,7 @@ void Present() {
   for (int y = changed.y0; y < changed.y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * graph::kWidth;
     for (std::size_t i = row + changed.x0; i < row + changed.x1; ++i) {
-      screen.rgba[i] = screen.palette[pixels[i] & 0x0F];
+      screen.rgba[i] = screen.colours[pixels[i] & palette::kIndexMask];
     }
   }
   loftan_web_present(changed.x0, changed.y0, changed.Width(), changed.Height());
@@ -79,12 +80,14 @@ using web::screen;
 using web::speaker;
 
 bool OpenGraphics() {
-  for (int i = 0; i < 16; ++i) {
-    const std::uint32_t rgb = graph::PaletteRgb(i);
-    screen.palette[i] = kOpaque | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+  for (int i = 0; i < palette::kColours; ++i) {
+    const std::uint32_t rgb = palette::Rgb(i);
+    screen.colours[static_cast<std::size_t>(i)] =
+        kOpaque | std::uint32_t{palette::Blue(rgb)} << 16 | std::uint32_t{palette::Green(rgb)} << 8 |
+        palette::Red(rgb);
   }
   // The canvas starts black, as the picture does; the first present brings all of it.
-  screen.rgba.fill(screen.palette[kBlack]);
+  screen.rgba.fill(screen.colours[kBlack]);
   if (loftan_web_open(reinterpret_cast<std::uint8_t*>(screen.rgba.data()), graph::kWidth,
                       graph::kHeight) == 0) {
     return false;
@@ -139,7 +142,9 @@ void ToneOff() {
   loftan_web_tone(0);
 }
 
-void Trace(const TraceEvent&) {}
+void Record(const TraceEvent&) {}
+
+void BeforeConsoleLine(std::string_view) {}
 
 void Finish(int status) {
   if (speaker.tone) speaker.tone->SetDivisor(0);

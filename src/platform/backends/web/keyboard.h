@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/common/keys.h"
+#include "platform/common/window.h"
 
 namespace loftan::web {
 
@@ -41,12 +42,9 @@ KeyOutcome KeyDownFromDom(std::string_view key, std::string_view code, keys::Mod
   // KeyboardEvent.key already follows Num Lock: a keypad key that is not named as a cursor key
   // has Num Lock on.
   mods.num_lock = true;
-  const keys::KeyResult result = keys::KeyDown(KeyFromDom(key, code), mods);
-  switch (result.action) {
+  switch (window::DeliverKey(keys::KeyDown(KeyFromDom(key, code), mods), push, on_break)) {
     case keys::KeyAction::kCodes:
-      for (int i = 0; i < result.count; ++i) push(result.bytes[i]);
-      return KeyOutcome::kTaken;
-    case keys::KeyAction::kBreak: on_break(); return KeyOutcome::kTaken;
+    case keys::KeyAction::kBreak: return KeyOutcome::kTaken;
     case keys::KeyAction::kToggleWindow: return KeyOutcome::kToggleFullScreen;
     case keys::KeyAction::kNone: break;
   }

@@ -10,10 +10,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/console/crt.h"
-#include "platform/kernel/graph.h"
 #include "platform/common/pacing.h"
-#include "platform/console/runtime.h"
+#include "platform/common/window.h"
 #include "platform/backends/win32/audio.h"
 #include "platform/backends/win32/console.h"
 #include "platform/backends/win32/main.h"
@@ -25,11 +23,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Closing the window ends the program as Escape does.
-constexpr int kCloseStatus = 1;
-// Waiting for a key wakes at least this often, so a Ctrl-Break from the console's interrupt is
-// acted on soon.
-constexpr Clock::duration kKeyWaitSlice = milliseconds(100);
 // The system timer's period while the program runs: the default tick is 15.6 ms, longer than
 // a flight step's pause.
 constexpr UINT kTimerPeriodMs = 1;
@@ -45,13 +38,8 @@ struct Timing {
 };
 Timing timing;
 
-[[noreturn]] void CloseRequested() {
-  if (graph::IsOpen()) CloseGraph();
-  Halt(kCloseStatus);
-}
-
 void Pump() {
-  if (PumpMessages()) CloseRequested();
+  if (PumpMessages()) window::CloseRequested();
 }
 
 // Waits for window messages until the given time at the latest; the caller handles them.
@@ -106,7 +94,7 @@ void PollInput() {
 
 void WaitInput() {
   win32::PresentIfDue();
-  win32::WaitUntil(std::min(win32::Clock::now() + win32::kKeyWaitSlice, win32::NextPresentTime()));
+  win32::WaitUntil(std::min(win32::Clock::now() + window::kKeyWaitSlice, win32::NextPresentTime()));
 }
 
 void Delay(std::uint16_t ms) {
@@ -127,9 +115,9 @@ void ToneOn(std::uint32_t divisor) { win32::SetTone(divisor); }
 
 void ToneOff() { win32::SetTone(0); }
 
-void Trace(const TraceEvent& event) {
-  if (event.kind == TraceKind::kConsole) win32::ShowConsoleLine(event.text, win32::Window());
-}
+void Record(const TraceEvent&) {}
+
+void BeforeConsoleLine(std::string_view line) { win32::ShowConsoleLine(line, win32::Window()); }
 
 void Finish(int) {
   win32::CloseAudio();

@@ -2,12 +2,14 @@
 #include "platform/backends/win32/console.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+
+#include "platform/common/window.h"
 
 namespace loftan::win32 {
 namespace {
 
-constexpr const wchar_t* kBoxTitle = L"Loftan v1.0";
 constexpr UINT kCodePage437 = 437;  // the program's characters
 
 enum class Route { kUndecided, kErrorStream, kMessageBox };
@@ -42,7 +44,8 @@ void ShowConsoleLine(std::string_view line, HWND owner) {
     route = HasErrorStream() || UseParentConsole() ? Route::kErrorStream : Route::kMessageBox;
   }
   if (route == Route::kErrorStream) return;
-  MessageBoxW(owner, Wide(line).c_str(), kBoxTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  const std::wstring title(std::begin(window::kTitle), std::end(window::kTitle) - 1);
+  MessageBoxW(owner, Wide(line).c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 }  // namespace loftan::win32

@@ -10,22 +10,23 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
-#include "platform/kernel/changed_rect.h"
-#include "platform/console/crt.h"
-#include "platform/kernel/graph.h"
 #include "platform/common/keys.h"
 #include "platform/common/picture_fit.h"
+#include "platform/common/window.h"
+#include "platform/console/crt.h"
+#include "platform/kernel/changed_rect.h"
+#include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 #include "platform/backends/win32/keyboard.h"
 
 namespace loftan::win32 {
 namespace {
 
 constexpr const wchar_t* kClassName = L"Loftan";
-// A display that reports no refresh rate (0 or 1 mean the hardware default) is taken to
-// refresh at this rate.
-constexpr int kDefaultRefreshHz = 60;
 constexpr int kPaletteEntries = 256;
 constexpr DWORD kFullScreenStyle = WS_POPUP;
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
@@ -45,8 +46,7 @@ struct WindowState {
   bool full_screen = true;
   bool redraw = true;  // the whole client area must be drawn again
   bool close_requested = false;
-  Clock::time_point last_present{};
-  Clock::duration frame_interval{};
+  window::PresentPacer pacer;
   int client_width = -1;
   int client_height = -1;
   fit::PictureRect shown;
@@ -82,16 +82,13 @@ void DrawRows(HDC dc, int first, int last) {
 }
 
 void FillBorders(HDC dc) {
-  const fit::PictureRect& r = state.shown;
+  const fit::Borders borders =
+      fit::BordersAround(state.shown, state.client_width, state.client_height);
   const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  const RECT borders[] = {
-      {0, 0, state.client_width, r.y},
-      {0, r.y + r.h, state.client_width, state.client_height},
-      {0, r.y, r.x, r.y + r.h},
-      {r.x + r.w, r.y, state.client_width, r.y + r.h},
-  };
-  for (const RECT& border : borders) {
-    if (border.right > border.left && border.bottom > border.top) FillRect(dc, &border, black);
+  for (int i = 0; i < borders.count; ++i) {
+    const fit::PictureRect& r = borders.rects[i];
+    const RECT border{r.x, r.y, r.x + r.w, r.y + r.h};
+    FillRect(dc, &border, black);
   }
 }
 
@@ -105,7 +102,7 @@ void UpdateLayout() {
 }
 
 void Present(HDC dc) {
-  state.last_present = Clock::now();
+  state.pacer.Presented(Clock::now());
   UpdateLayout();
   const graph::Rect changed = graph::TakeChanged(graph::ChangeConsumer::kDisplay);
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest pixel: sharp, never blended
@@ -120,19 +117,15 @@ void Present(HDC dc) {
 }
 
 void ReadRefreshRate() {
-  int hz = kDefaultRefreshHz;
+  int reported = 0;
   if (const HDC dc = GetDC(state.window)) {
-    const int reported = GetDeviceCaps(dc, VREFRESH);
-    if (reported > 1) hz = reported;
+    reported = GetDeviceCaps(dc, VREFRESH);
     ReleaseDC(state.window, dc);
   }
-  state.frame_interval = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
+  state.pacer.SetRefreshRate(reported);
 }
 
-bool PresentDue() {
-  return state.window != nullptr &&
-         (state.redraw || !graph::PeekChanged(graph::ChangeConsumer::kDisplay).Empty());
-}
+bool PresentDue() { return state.window != nullptr && (state.redraw || window::PictureChanged()); }
 
 MONITORINFO MonitorOf(HWND window) {
   MONITORINFO info{};
@@ -162,18 +155,13 @@ void ShowWindowed() {
   AdjustWindowRectEx(&frame, kWindowedStyle, FALSE, 0);
   const int frame_width = frame.right - frame.left;
   const int frame_height = frame.bottom - frame.top;
-  const int scale = std::max(1, std::min((work_width - frame_width) / graph::kWidth,
-                                         (work_height - frame_height) / graph::kHeight));
+  const int scale = fit::WindowedScale(work_width - frame_width, work_height - frame_height);
   const int width = graph::kWidth * scale + frame_width;
   const int height = graph::kHeight * scale + frame_height;
   SetWindowLongPtrW(state.window, GWL_STYLE, kWindowedStyle | WS_VISIBLE);
   SetWindowPos(state.window, HWND_TOP, work.left + (work_width - width) / 2,
                work.top + (work_height - height) / 2, width, height,
                SWP_FRAMECHANGED | SWP_SHOWWINDOW);
-}
-
-void PushCodes(const keys::KeyResult& result) {
-  for (int i = 0; i < result.count; ++i) crt::PushKey(result.bytes[i]);
 }
 
 // A key-down, before TranslateMessage: true when it gave codes or was the platform's, so it
@@ -186,15 +174,11 @@ bool HandleKeyDown(const MSG& message) {
   }
   const keys::KeyResult result = keys::KeyDown(
       KeyFromVirtualKey(virtual_key, (message.lParam & kExtendedBit) != 0), CurrentModifiers());
-  switch (result.action) {
-    case keys::KeyAction::kNone: return false;
-    case keys::KeyAction::kCodes: PushCodes(result); break;
-    case keys::KeyAction::kBreak: crt::NoteBreak(); break;
-    case keys::KeyAction::kToggleWindow:
-      if ((message.lParam & kRepeatBit) == 0) ToggleFullScreen();
-      break;
+  const keys::KeyAction action = window::DeliverKey(result);
+  if (action == keys::KeyAction::kToggleWindow && (message.lParam & kRepeatBit) == 0) {
+    ToggleFullScreen();
   }
-  return true;
+  return action != keys::KeyAction::kNone;
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -269,12 +253,12 @@ bool OpenWindow() {
   state.info.header.biCompression = BI_RGB;
   state.info.header.biClrUsed = kPaletteEntries;
   for (int i = 0; i < kPaletteEntries; ++i) {
-    const std::uint32_t rgb = graph::PaletteRgb(i);
-    state.info.colours[i] = {static_cast<BYTE>(rgb), static_cast<BYTE>(rgb >> 8),
-                             static_cast<BYTE>(rgb >> 16), 0};
+    const std::uint32_t rgb = palette::Rgb(i);
+    state.info.colours[i] = {palette::Blue(rgb), palette::Green(rgb), palette::Red(rgb), 0};
   }
   const RECT area = MonitorOf(nullptr).rcMonitor;
-  state.window = CreateWindowExW(0, kClassName, kWindowTitle, kFullScreenStyle, area.left, area.top,
+  const std::wstring title(std::begin(window::kTitle), std::end(window::kTitle) - 1);
+  state.window = CreateWindowExW(0, kClassName, title.c_str(), kFullScreenStyle, area.left, area.top,
                                  area.right - area.left, area.bottom - area.top, nullptr, nullptr,
                                  instance, nullptr);
   if (state.window == nullptr) return false;
@@ -312,20 +296,16 @@ bool PumpMessages() {
 }
 
 void PresentIfDue() {
-  if (!PresentDue()) return;
-  if (Clock::now() < state.last_present + state.frame_interval) return;
+  if (!PresentDue() || !state.pacer.Allows(Clock::now())) return;
   // Counted as a present even without a DC, so a failing GetDC cannot make the waits spin.
-  state.last_present = Clock::now();
+  state.pacer.Presented(Clock::now());
   if (const HDC dc = GetDC(state.window)) {
     Present(dc);
     ReleaseDC(state.window, dc);
   }
 }
 
-Clock::time_point NextPresentTime() {
-  if (!PresentDue()) return Clock::time_point::max();
-  return state.last_present + state.frame_interval;
-}
+Clock::time_point NextPresentTime() { return state.pacer.DueTime(PresentDue()); }
 
 void ToggleFullScreen() {
   if (state.window == nullptr) return;

@@ -11,8 +11,6 @@ namespace loftan::win32 {
 
 using Clock = std::chrono::steady_clock;
 
-inline constexpr const wchar_t* kWindowTitle = L"Loftan v1.0";
-
 // False when no window can be made (no desktop): graphics then count as not opened.
 bool OpenWindow();
 void CloseWindow();
