@@ -203,6 +203,8 @@ class XServer {
     return true;
   }
   const std::string& display() const { return display_; }
+  // The server goes away, with every client's connection.
+  void Stop() { xvfb_.Kill(SIGTERM); }
 
  private:
   Child xvfb_;
@@ -699,6 +701,63 @@ TEST_F(RealWindow, WithSoundOffTheAudioDeviceIsNeverOpened) {
   EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus);
   EXPECT_FALSE(std::filesystem::exists(audio));
 }
+
+// The X connection lost in each way it can go, while the program waits at its prompt (with
+// sound on, the prompt's tone has opened the audio device): the end of graphics, status 1 and
+// no abort, whatever the sound setting.
+enum class LossWay { kClientKilled, kServerGone, kWindowDestroyed };
+struct LostConnectionCase {
+  const char* name;
+  LossWay way;
+  bool sound;
+};
+
+class RealWindowLostConnection : public RealWindow,
+                                 public ::testing::WithParamInterface<LostConnectionCase> {};
+
+TEST_P(RealWindowLostConnection, EndsWithStatusOneAndNoAbort) {
+  const LostConnectionCase& c = GetParam();
+  Reference prompt;
+  ASSERT_NO_FATAL_FAILURE(LoadReference("", &prompt, c.sound ? kIniCursorHSoundY
+                                                             : kIniCursorVSoundN));
+  const std::string audio = prompt.run.folder + "/audio.raw";
+  Environment env;
+  env.Set("SDL_AUDIODRIVER", "disk").Set("SDL_DISKAUDIOFILE", audio);
+  ASSERT_NO_FATAL_FAILURE(StartLoftan(prompt, env));
+  ASSERT_TRUE(Blinks(prompt));
+  if (c.sound) {
+    ASSERT_TRUE(std::filesystem::exists(audio)) << "the audio device is not open";
+  }
+  switch (c.way) {
+    case LossWay::kClientKilled:
+      ASSERT_TRUE(XCommand(x_.display(), "xdotool windowkill " + std::to_string(window_)));
+      break;
+    case LossWay::kServerGone:
+      x_.Stop();
+      break;
+    case LossWay::kWindowDestroyed: {
+      ::Display* x = XOpenDisplay(x_.display().c_str());
+      ASSERT_NE(x, nullptr);
+      XDestroyWindow(x, window_);
+      XSync(x, False);
+      XCloseDisplay(x);
+      break;
+    }
+  }
+  EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus) << Console();
+  EXPECT_EQ(Console().find("terminate"), std::string::npos) << Console();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RealWindowLostConnection,
+    ::testing::Values(LostConnectionCase{"ClientKilledSoundOn", LossWay::kClientKilled, true},
+                      LostConnectionCase{"ClientKilledSoundOff", LossWay::kClientKilled, false},
+                      LostConnectionCase{"ServerGoneSoundOn", LossWay::kServerGone, true},
+                      LostConnectionCase{"ServerGoneSoundOff", LossWay::kServerGone, false},
+                      LostConnectionCase{"WindowDestroyedSoundOn", LossWay::kWindowDestroyed, true},
+                      LostConnectionCase{"WindowDestroyedSoundOff", LossWay::kWindowDestroyed,
+                                         false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace loftan::test
