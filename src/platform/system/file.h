@@ -24,7 +24,8 @@ void Close(int handle);
 // Creates path as a new file for writing bytes, never one that exists already (then null with
 // errno EEXIST), and not inherited by programs the process starts.
 std::FILE* CreateNew(const std::filesystem::path& path);
-// 0 when the existing file at path may be written, otherwise the errno value that says why not.
+// 0 when the existing file at path may be written, otherwise the errno value that says why not;
+// a file without any write permission bit is read-only even for a user who could override it.
 int WriteAccess(const std::filesystem::path& path);
 
 // Standard input, output and error pass bytes unchanged (Windows' C runtime would turn LF into

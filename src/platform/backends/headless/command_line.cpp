@@ -215,7 +215,7 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
 
 void Report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%.*s: %s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
-               message.c_str());
+               EscapeControls(message).c_str());
   std::fflush(err);
 }
 

@@ -46,8 +46,10 @@ class OutputChecks {
   std::vector<std::filesystem::path> writable_folders_;
 };
 
-// One line on the standard error, after the runner's name.
+// One line on the standard error, after the runner's name; control bytes escaped.
 void Complain(std::string_view message);
+// text with newlines, tabs and other control bytes as \n, \r, \t and \xNN.
+std::string EscapeControls(std::string_view text);
 // "cannot write the WHAT 'PATH': REASON", the form of every output's message.
 std::string OutputMessage(std::string_view what, std::string_view path, std::string_view reason);
 // Applies the error rule: OutputMessage on one line, and the run's end status becomes
