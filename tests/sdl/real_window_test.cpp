@@ -25,6 +25,7 @@
 
 #include "image.h"
 #include "platform/backends/sdl/audio.h"
+#include "platform/kernel/graph.h"
 #include "run_headless.h"
 
 // clang-format off
@@ -758,6 +759,60 @@ INSTANTIATE_TEST_SUITE_P(
                       LostConnectionCase{"WindowDestroyedSoundOff", LossWay::kWindowDestroyed,
                                          false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The window carries the desktop icon: the one the packaging's icon program draws, pixel for
+// pixel, as the window system's _NET_WM_ICON (width, height, then ARGB pixels).
+TEST_F(RealWindow, TheWindowHasTheDesktopIcon) {
+  constexpr int kIconSize = 64;
+  Reference prompt;
+  ASSERT_NO_FATAL_FAILURE(LoadReference("", &prompt));
+  const std::string drawn = prompt.run.folder + "/icon.png";
+  ASSERT_EQ(std::system(("'" + std::string(LOFTAN_ICON_EXE) + "' " + std::to_string(kIconSize) +
+                         " '" + drawn + "'")
+                            .c_str()),
+            0);
+  Picture expected;
+  std::string error;
+  ASSERT_TRUE(ReadPng(drawn, &expected, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartLoftan(prompt));
+
+  ::Display* x = XOpenDisplay(x_.display().c_str());
+  ASSERT_NE(x, nullptr);
+  // The window is seen as soon as it is mapped, a moment before the icon is set.
+  std::vector<unsigned long> icon;
+  const Clock::time_point deadline = Clock::now() + kStartLimit;
+  while (icon.empty() && Clock::now() < deadline) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const int got = XGetWindowProperty(x, window_, XInternAtom(x, "_NET_WM_ICON", False), 0,
+                                       1 << 20, False, AnyPropertyType, &type, &format, &count,
+                                       &left, &data);
+    if (got == Success && data != nullptr && format == 32) {
+      const auto* values = reinterpret_cast<const unsigned long*>(data);  // Xlib's 32-bit form
+      icon.assign(values, values + count);
+    }
+    if (data != nullptr) XFree(data);
+    if (icon.empty()) std::this_thread::sleep_for(kPollPause);
+  }
+  XCloseDisplay(x);
+  ASSERT_EQ(icon.size(), 2u + kIconSize * kIconSize) << "no icon of " << kIconSize << " pixels";
+  EXPECT_EQ(icon[0], static_cast<unsigned long>(kIconSize));
+  EXPECT_EQ(icon[1], static_cast<unsigned long>(kIconSize));
+  int differences = 0;
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int px = 0; px < kIconSize; ++px) {
+      const unsigned long want = 0xFF000000u | graph::PaletteRgb(expected.at(px, y));
+      if ((icon[2 + static_cast<std::size_t>(y) * kIconSize + px] & 0xFFFFFFFFu) != want) {
+        ++differences;
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+  Keys("Escape");
+  EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus);
+}
 
 }  // namespace
 }  // namespace loftan::test
