@@ -1,8 +1,6 @@
 // The runner's outputs on POSIX systems: links followed one by one under the kernel's rule for
 // links in shared folders, descriptor paths, attributes kept, and the temporary files removed
 // by a signal's handler (so only async-signal-safe calls there).
-#include "platform/backends/headless/output_system.h"
-
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +9,8 @@
 #include <atomic>
 #include <cstring>
 #include <string_view>
+
+#include "platform/backends/headless/output_system.h"
 
 namespace loftan::headless {
 namespace {
@@ -66,10 +66,10 @@ PathFacts ExaminePath(const std::string& path) {
     for (auto part = rest.begin(); part != rest.end() && !followed; ++part) {
       const fs::path folder = prefix;
       prefix /= *part;
-      struct stat link{};
+      struct stat link {};
       if (::lstat(prefix.c_str(), &link) != 0) return facts;  // not there (yet): no link
       if (!S_ISLNK(link.st_mode)) continue;
-      struct stat folder_status{};
+      struct stat folder_status {};
       if (::stat(folder.c_str(), &folder_status) == 0 && Planted(link, folder_status)) {
         facts.planted_link = prefix.string();
         facts.planted_in = folder.string();
@@ -90,14 +90,14 @@ PathFacts ExaminePath(const std::string& path) {
 }
 
 bool SameFileAsStandardOutput(const std::string& path) {
-  struct stat file{};
-  struct stat out{};
+  struct stat file {};
+  struct stat out {};
   return ::stat(path.c_str(), &file) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
          file.st_dev == out.st_dev && file.st_ino == out.st_ino;
 }
 
 void KeepAttributes(std::FILE* file, const fs::path& target) {
-  struct stat old{};
+  struct stat old {};
   if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
   const int fd = ::fileno(file);
   // Owner and group where allowed (root; or a group the caller is in), before the mode, since
@@ -128,9 +128,9 @@ void ForgetTemporary(const fs::path& path) {
 
 void StopOnSignals() {
   for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
-    struct sigaction old{};
+    struct sigaction old {};
     if (::sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigfillset(&action.sa_mask);  // one stopping signal at a time
     ::sigaction(signal_number, &action, nullptr);
