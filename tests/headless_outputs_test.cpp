@@ -355,13 +355,15 @@ TEST(HeadlessOutputs, ALinkPlantedInASharedFolderIsNotFollowed) {
     std::string link;  // the link the message names, inside the run's folder
   };
   const Case cases[] = {
-      {"the output's own name", shared + "ln -s ../victim shared/shot.png && "
-                                         "chown -h nobody shared/shot.png",
+      {"the output's own name",
+       shared + "ln -s ../victim shared/shot.png && "
+                "chown -h nobody shared/shot.png",
        "--screenshot shared/shot.png", "shared/shot.png"},
       {"a folder on the way", shared + "ln -s ../real shared/dir && chown -h nobody shared/dir",
        "--trace shared/dir/t.txt", "shared/dir"},
-      {"a link to that link", shared + "ln -s ../victim shared/shot.png && "
-                                       "chown -h nobody shared/shot.png && ln -s shared/shot.png mine.png",
+      {"a link to that link",
+       shared + "ln -s ../victim shared/shot.png && "
+                "chown -h nobody shared/shot.png && ln -s shared/shot.png mine.png",
        "--screenshot mine.png", "shared/shot.png"},
   };
   for (const Case& c : cases) {
@@ -383,8 +385,9 @@ TEST(HeadlessOutputs, ALinkPlantedInASharedFolderIsNotFollowed) {
 
 // The links the rule allows are followed as before: the caller's own, and the folder owner's.
 TEST(HeadlessOutputs, ALinkOfTheCallerOrTheFolderOwnerInASharedFolderIsFollowed) {
-  std::string setup = "mkdir shared && chmod 1777 shared && printf old > real.png && "
-                      "ln -s ../real.png shared/shot.png";
+  std::string setup =
+      "mkdir shared && chmod 1777 shared && printf old > real.png && "
+      "ln -s ../real.png shared/shot.png";
   if (RunningAsRoot()) setup += " && chown nobody shared && chown -h nobody shared/shot.png";
   const ShellRun run = RunShell(setup + "\n\"$LOFTAN\" --screenshot shared/shot.png");
   EXPECT_EQ(run.status, 0) << run.console;
@@ -431,8 +434,8 @@ TEST(HeadlessOutputs, AFailedOutputGivesItsSpaceBackAtOnce) {
   // 64 KiB: room for the pictures (some 4 KiB each), not for ten minutes of trace (200 KiB).
   const std::string inner =
       "mount -t tmpfs -o size=64k tmpfs disk && cd disk && cp ../loftan.ini . && "
-      "{ \"$LOFTAN\" --keys ../keys.txt --trace t.txt --screenshot shot.png; echo $? > ../status; } "
-      "2> ../err.txt; ls -A > ../listing; cp -p *.png .. 2>/dev/null; true";
+      "{ \"$LOFTAN\" --keys ../keys.txt --trace t.txt --screenshot shot.png; "
+      "echo $? > ../status; } 2> ../err.txt; ls -A > ../listing; cp -p *.png .. 2>/dev/null; true";
   const ShellRun run = RunShell("export LOFTAN\n" + unshare + " true || exit 99\nmkdir disk\n" +
                                     unshare + " sh -c '" + inner + "'",
                                 "wait 600000\nsnap s.png\n");
@@ -444,8 +447,8 @@ TEST(HeadlessOutputs, AFailedOutputGivesItsSpaceBackAtOnce) {
                 "loftan-headless: cannot write the trace 't.txt': No space left on device",
                 "loftan-headless: an output was not written, so the status is 4 (the program's "
                 "own was 0)"}));
-  EXPECT_EQ(Lines(run.Read("listing")), (std::vector<std::string>{"loftan.ini", "s.png",
-                                                                   "shot.png"}));
+  EXPECT_EQ(Lines(run.Read("listing")),
+            (std::vector<std::string>{"loftan.ini", "s.png", "shot.png"}));
   EXPECT_TRUE(run.Read("s.png").starts_with("\x89PNG"));
   EXPECT_TRUE(run.Read("shot.png").starts_with("\x89PNG"));
 }
@@ -466,7 +469,9 @@ TEST(HeadlessOutputs, AStoppingSignalRemovesTheTemporaryFiles) {
         "pid=$!\n"
         "until for f in .loftan-headless-*.tmp; do [ -s \"$f\" ] && break; done; [ -s \"$f\" ]\n"
         "do :; done\n"
-        "kill -STOP $pid; kill -" + std::string(c.name) + " $pid; kill -CONT $pid\n"
+        "kill -STOP $pid; kill -" +
+        std::string(c.name) +
+        " $pid; kill -CONT $pid\n"
         "wait $pid";
     const ShellRun run = RunShell(script, "wait 86400000\n");
     EXPECT_EQ(run.status, c.status) << run.console;

@@ -719,8 +719,8 @@ class RealWindowLostConnection : public RealWindow,
 TEST_P(RealWindowLostConnection, EndsWithStatusOneAndNoAbort) {
   const LostConnectionCase& c = GetParam();
   Reference prompt;
-  ASSERT_NO_FATAL_FAILURE(LoadReference("", &prompt, c.sound ? kIniCursorHSoundY
-                                                             : kIniCursorVSoundN));
+  ASSERT_NO_FATAL_FAILURE(
+      LoadReference("", &prompt, c.sound ? kIniCursorHSoundY : kIniCursorVSoundN));
   const std::string audio = prompt.run.folder + "/audio.raw";
   Environment env;
   env.Set("SDL_AUDIODRIVER", "disk").Set("SDL_DISKAUDIOFILE", audio);
@@ -733,9 +733,7 @@ TEST_P(RealWindowLostConnection, EndsWithStatusOneAndNoAbort) {
     case LossWay::kClientKilled:
       ASSERT_TRUE(XCommand(x_.display(), "xdotool windowkill " + std::to_string(window_)));
       break;
-    case LossWay::kServerGone:
-      x_.Stop();
-      break;
+    case LossWay::kServerGone: x_.Stop(); break;
     case LossWay::kWindowDestroyed: {
       ::Display* x = XOpenDisplay(x_.display().c_str());
       ASSERT_NE(x, nullptr);
@@ -786,9 +784,9 @@ TEST_F(RealWindow, TheWindowHasTheDesktopIcon) {
     int format = 0;
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
-    const int got = XGetWindowProperty(x, window_, XInternAtom(x, "_NET_WM_ICON", False), 0,
-                                       1 << 20, False, AnyPropertyType, &type, &format, &count,
-                                       &left, &data);
+    const int got =
+        XGetWindowProperty(x, window_, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                           AnyPropertyType, &type, &format, &count, &left, &data);
     if (got == Success && data != nullptr && format == 32) {
       const auto* values = reinterpret_cast<const unsigned long*>(data);  // Xlib's 32-bit form
       icon.assign(values, values + count);

@@ -57,7 +57,7 @@ std::FILE* CreateNew(const std::filesystem::path& path) {
 
 int WriteAccess(const std::filesystem::path& path) {
   // As for the configuration file: without write bits it is read-only, even for root.
-  struct stat status{};
+  struct stat status {};
   if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !IsConfigFile(status)) {
     return EACCES;
   }

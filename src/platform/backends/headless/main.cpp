@@ -8,10 +8,10 @@
 #include <span>
 
 #include "main/loftan.h"
-#include "platform/system/file.h"
 #include "platform/backends/headless/command_line.h"
 #include "platform/backends/headless/output_system.h"
 #include "platform/backends/headless/runner.h"
+#include "platform/system/file.h"
 #include "platform/system/streams.h"
 
 namespace {
