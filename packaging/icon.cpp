@@ -1,5 +1,6 @@
 // loftan-icon: draws the desktop icon with our own graphics kernel — a trail of yellow circles
-// over the chart's axes inside the program's grey frame — and writes it as a PNG of one size.
+// over the chart's axes inside the program's grey frame — and writes it as a PNG of one size,
+// or as the palette indices the window builds its own icon from (FILE.inc, a C++ initializer).
 // Each size is drawn at that size, not scaled, so small icons stay sharp.
 #include <png.h>
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -120,6 +122,25 @@ bool WriteIcon(int size, const char* path) {
   return true;
 }
 
+// Writes the top left size x size palette indices, row by row, as "1,2,...": the window's icon
+// is the desktop icon without a PNG decoder in the program. Written beside the file and renamed.
+bool WriteIndices(int size, const char* path) {
+  const std::string temporary = std::string(path) + ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "w");
+  bool written = file != nullptr;
+  for (int y = 0; written && y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      std::fprintf(file, "%d,", graph::Pixels()[static_cast<std::size_t>(y) * graph::kWidth + x]);
+    }
+    written = std::fputc('\n', file) != EOF;
+  }
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  if (written && std::rename(temporary.c_str(), path) == 0) return true;
+  std::fprintf(stderr, "loftan-icon: cannot write '%s'\n", path);
+  std::remove(temporary.c_str());
+  return false;
+}
+
 }  // namespace
 }  // namespace loftan
 
@@ -129,12 +150,14 @@ int main(int argc, char** argv) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
   if (argc != 3 || error != std::errc() || end != text.data() + text.size() ||
       size < loftan::kSmallest || size > loftan::kLargest) {
-    std::fprintf(stderr, "usage: loftan-icon SIZE FILE.png  (SIZE from %d to %d)\n",
+    std::fprintf(stderr, "usage: loftan-icon SIZE FILE.png|FILE.inc  (SIZE from %d to %d)\n",
                  loftan::kSmallest, loftan::kLargest);
     return 2;
   }
   std::int16_t driver = loftan::kDetect, mode = 0;
   loftan::InitGraph(driver, mode, "");
   loftan::DrawIcon(size);
-  return loftan::WriteIcon(size, argv[2]) ? 0 : 1;
+  const std::string_view file = argv[2];
+  const bool indices = file.size() > 4 && file.substr(file.size() - 4) == ".inc";
+  return (indices ? loftan::WriteIndices(size, argv[2]) : loftan::WriteIcon(size, argv[2])) ? 0 : 1;
 }

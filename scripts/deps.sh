@@ -20,7 +20,8 @@ web_packages=(emscripten libboost1.81-dev python3)
 test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
 package_packages=("${run_packages[@]}" dpkg-dev)
-test_packages+=(dpkg-dev lintian desktop-file-utils appstream)
+# procps: pgrep finds the program the launcher started.
+test_packages+=(dpkg-dev lintian desktop-file-utils appstream procps)
 # On x86-64 the :arm64 packages (multiarch), the cross compiler and qemu build the arm64 suite
 # and run it under emulation.
 if [ "$(dpkg --print-architecture)" = amd64 ]; then

@@ -123,7 +123,6 @@ TEST(HeadlessOutputs, PathsThatCannotWorkAreRefusedBeforeTheRun) {
     std::string args;
     std::string keys;     // keys.txt, when not empty
     std::string message;  // the line after "loftan-headless: " (its start, for system texts)
-    bool needs_a_user_without_override = false;  // root writes read-only files
   };
   const Case cases[] = {
       {"screenshot in a missing folder", "", "--screenshot no/such/shot.png", "",
@@ -160,12 +159,21 @@ TEST(HeadlessOutputs, PathsThatCannotWorkAreRefusedBeforeTheRun) {
        "type 1\n", "cannot write the trace 'link.txt': it is the key script this run reads"},
       {"the configuration file", "", "--trace loftan.ini", "",
        "cannot write the trace 'loftan.ini': it is the configuration file this run reads"},
+      // Decided by the file's permission bits, so root, who could override them, is refused too.
       {"a read-only file", "printf old > ro.png && chmod a-w ro.png", "--screenshot ro.png", "",
-       "cannot write the screenshot 'ro.png': Permission denied", true},
+       "cannot write the screenshot 'ro.png': Permission denied"},
+      {"a newline and a control byte in the path, escaped", "",
+       "--screenshot \"$(printf 'a\\nb\\033')/shot.png\"", "",
+       "cannot write the screenshot 'a\\nb\\x1B/shot.png': the folder 'a\\nb\\x1B' does not exist"},
+      {"another open descriptor as the trace", "", "--trace /dev/fd/3 3>other.txt", "",
+       "cannot write the trace '/dev/fd/3': it names an open file descriptor, not a file"},
+      {"the standard error as the trace", "", "--trace /proc/self/fd/2", "",
+       "cannot write the trace '/proc/self/fd/2': it names an open file descriptor, not a file"},
+      {"the standard output as the screenshot", "", "--screenshot /dev/stdout", "",
+       "cannot write the screenshot '/dev/stdout': it is the standard output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needs_a_user_without_override && ::geteuid() == 0) continue;
     const ShellRun run = RunShell(c.setup + "\n\"$LOFTAN\" " + c.args, c.keys);
     EXPECT_EQ(run.status, kUsageStatus) << run.console;
     EXPECT_EQ(run.console.rfind("loftan-headless: " + c.message, 0), 0u) << run.console;
@@ -305,6 +313,171 @@ TEST(HeadlessOutputs, WrittenOutputsAreCompleteAndInPlace) {
     if (!c.link.empty()) {
       EXPECT_TRUE(fs::is_symlink(run.folder / c.link));
     }
+    EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// A path that names the standard output is the stream itself, written where it stands (after a
+// log's earlier lines, into a pipe), as "-" is; never a file replaced under it.
+TEST(HeadlessOutputs, ATracePathNamingTheStandardOutputIsWrittenInPlace) {
+  for (const char* path : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(path);
+    const ShellRun appended = RunShell(std::string("printf 'earlier\\n' > log\n") +
+                                       "\"$LOFTAN\" --type '\\e' --trace " + path + " >> log");
+    EXPECT_EQ(appended.status, kEscapeStatus) << appended.console;
+    EXPECT_EQ(appended.console, "");
+    const std::vector<std::string> lines = Lines(appended.Read("log"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "earlier");
+    EXPECT_EQ(Last(WithoutTimes(lines)), "exit 1");
+
+    const ShellRun piped =
+        RunShell(std::string("\"$LOFTAN\" --type '\\e' --trace ") + path + " | cat > piped");
+    EXPECT_EQ(piped.status, 0) << piped.console;  // cat's
+    EXPECT_EQ(piped.console, "");
+    EXPECT_EQ(Last(WithoutTimes(Lines(piped.Read("piped")))), "exit 1");
+    EXPECT_EQ(piped.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// Another user's link in a shared sticky folder such as /tmp is never followed to place an output
+// (the kernel's own rule for such links, which renaming over the link's target would bypass);
+// root is the one who must be kept from following it. Planting one takes root here.
+TEST(HeadlessOutputs, ALinkPlantedInASharedFolderIsNotFollowed) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "planting another user's link takes root";
+  const std::string shared = "mkdir shared real && chmod 1777 shared && printf old > victim && ";
+  struct Case {
+    const char* name;
+    std::string setup;
+    std::string args;
+    std::string link;  // the link the message names, inside the run's folder
+  };
+  const Case cases[] = {
+      {"the output's own name",
+       shared + "ln -s ../victim shared/shot.png && "
+                "chown -h nobody shared/shot.png",
+       "--screenshot shared/shot.png", "shared/shot.png"},
+      {"a folder on the way", shared + "ln -s ../real shared/dir && chown -h nobody shared/dir",
+       "--trace shared/dir/t.txt", "shared/dir"},
+      {"a link to that link",
+       shared + "ln -s ../victim shared/shot.png && "
+                "chown -h nobody shared/shot.png && ln -s shared/shot.png mine.png",
+       "--screenshot mine.png", "shared/shot.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShellRun run = RunShell(c.setup + "\n\"$LOFTAN\" " + c.args);
+    EXPECT_EQ(run.status, kUsageStatus) << run.console;
+    const std::string path = c.args.substr(c.args.find(' ') + 1);
+    const std::string what = c.args.starts_with("--trace") ? "trace" : "screenshot";
+    const fs::path link = fs::path(run.folder) / c.link;
+    EXPECT_EQ(run.console, "loftan-headless: cannot write the " + what + " '" + path +
+                               "': it goes through the link '" + link.string() +
+                               "', which another user owns in the shared folder '" +
+                               link.parent_path().string() + "' (such links are not followed)\n");
+    EXPECT_EQ(run.Read("victim"), "old");
+    EXPECT_FALSE(run.Has("real/t.txt"));
+    EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// The links the rule allows are followed as before: the caller's own, and the folder owner's.
+TEST(HeadlessOutputs, ALinkOfTheCallerOrTheFolderOwnerInASharedFolderIsFollowed) {
+  std::string setup =
+      "mkdir shared && chmod 1777 shared && printf old > real.png && "
+      "ln -s ../real.png shared/shot.png";
+  if (RunningAsRoot()) setup += " && chown nobody shared && chown -h nobody shared/shot.png";
+  const ShellRun run = RunShell(setup + "\n\"$LOFTAN\" --screenshot shared/shot.png");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_TRUE(run.Read("real.png").starts_with("\x89PNG"));
+  EXPECT_TRUE(fs::is_symlink(run.folder / "shared/shot.png"));
+}
+
+// A file replaced keeps its permissions, and its owner where the caller may set it (root).
+TEST(HeadlessOutputs, AReplacedFileKeepsItsModeAndOwner) {
+  struct Case {
+    const char* name;
+    std::string setup;
+    std::string args;
+    std::string file;
+    fs::perms perms;
+  };
+  const Case cases[] = {
+      {"a private screenshot", "printf old > shot.png && chmod 600 shot.png",
+       "--screenshot shot.png", "shot.png", fs::perms::owner_read | fs::perms::owner_write},
+      {"a trace others may read and write", "printf old > t.txt && chmod 666 t.txt",
+       "--trace t.txt", "t.txt",
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+           fs::perms::group_write | fs::perms::others_read | fs::perms::others_write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string owner = RunningAsRoot() ? " && chown nobody:nogroup " + c.file : "";
+    const ShellRun run = RunShell(c.setup + owner + "\n\"$LOFTAN\" " + c.args);
+    EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_NE(run.Read(c.file), "old");
+    EXPECT_EQ(fs::status(run.folder / c.file).permissions(), c.perms);
+    if (RunningAsRoot()) {
+      const ShellRun ids = RunShell("stat -c '%U:%G' '" + (run.folder / c.file).string() + "'");
+      EXPECT_EQ(ids.out, "nobody:nogroup\n");
+    }
+  }
+}
+
+// On a disk that fills up, the output that failed gives its space back at once, so the smaller
+// outputs after it are still written. A small file system of our own, in a mount namespace that
+// nobody else sees and that goes with the run.
+TEST(HeadlessOutputs, AFailedOutputGivesItsSpaceBackAtOnce) {
+  const std::string unshare = RunningAsRoot() ? "unshare -m" : "unshare -rm";
+  // 64 KiB: room for the pictures (some 4 KiB each), not for ten minutes of trace (200 KiB).
+  const std::string inner =
+      "mount -t tmpfs -o size=64k tmpfs disk && cd disk && cp ../loftan.ini . && "
+      "{ \"$LOFTAN\" --keys ../keys.txt --trace t.txt --screenshot shot.png; "
+      "echo $? > ../status; } 2> ../err.txt; ls -A > ../listing; cp -p *.png .. 2>/dev/null; true";
+  const ShellRun run = RunShell("export LOFTAN\n" + unshare + " true || exit 99\nmkdir disk\n" +
+                                    unshare + " sh -c '" + inner + "'",
+                                "wait 600000\nsnap s.png\n");
+  if (run.status == 99) GTEST_SKIP() << "no mount namespace here: " << run.console;
+  ASSERT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.Read("status"), std::to_string(kOutputFailedStatus) + "\n");
+  EXPECT_EQ(Lines(run.Read("err.txt")),
+            (std::vector<std::string>{
+                "loftan-headless: cannot write the trace 't.txt': No space left on device",
+                "loftan-headless: an output was not written, so the status is 4 (the program's "
+                "own was 0)"}));
+  EXPECT_EQ(Lines(run.Read("listing")),
+            (std::vector<std::string>{"loftan.ini", "s.png", "shot.png"}));
+  EXPECT_TRUE(run.Read("s.png").starts_with("\x89PNG"));
+  EXPECT_TRUE(run.Read("shot.png").starts_with("\x89PNG"));
+}
+
+// A run stopped by SIGTERM, SIGHUP or SIGINT removes its unfinished files and ends as the signal
+// ends any program (the shell's 128 + the signal). Stopped first, so the run cannot end before
+// the signal comes, as a day of trace takes only a moment.
+TEST(HeadlessOutputs, AStoppingSignalRemovesTheTemporaryFiles) {
+  struct Case {
+    const char* name;
+    int status;
+  };
+  for (const Case c : {Case{"TERM", 143}, Case{"HUP", 129}, Case{"INT", 130}}) {
+    SCOPED_TRACE(c.name);
+    const std::string script =
+        "env --default-signal=INT \"$LOFTAN\" --keys keys.txt --trace t.txt --gif run.gif "
+        "2>runner.txt &\n"
+        "pid=$!\n"
+        "until for f in .loftan-headless-*.tmp; do [ -s \"$f\" ] && break; done; [ -s \"$f\" ]\n"
+        "do :; done\n"
+        "kill -STOP $pid; kill -" +
+        std::string(c.name) +
+        " $pid; kill -CONT $pid\n"
+        "wait $pid";
+    const ShellRun run = RunShell(script, "wait 86400000\n");
+    EXPECT_EQ(run.status, c.status) << run.console;
+    EXPECT_EQ(run.Read("runner.txt"), "");
+    EXPECT_FALSE(run.Has("t.txt"));
+    EXPECT_FALSE(run.Has("run.gif"));
     EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
   }
 }

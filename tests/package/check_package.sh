@@ -54,6 +54,8 @@ check "one desktop entry and one AppStream file" \
 desktop=${desktop_files[0]}
 metainfo=${metainfo_files[0]}
 check "desktop-file-validate" desktop-file-validate "$desktop"
+# Its hints too: two main categories put the entry in two menus.
+check "desktop-file-validate gives no hints" test -z "$(desktop-file-validate "$desktop" 2>&1)"
 check "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
 check "appstreamcli validate-tree" appstreamcli validate-tree --no-net "$root"
 
@@ -61,8 +63,11 @@ entry() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
 exec_program=$(entry Exec | cut -d' ' -f1)
 check "Exec ($exec_program) is an installed program" test -x "$root/usr/bin/$exec_program"
 check "TryExec is the same program" test "$(entry TryExec)" = "$exec_program"
-check "Categories hold Education and Science" \
-  grep -Eq '^Categories=(.*;)?Education;(.*;)?Science;' "$desktop"
+main_categories='AudioVideo Audio Video Development Education Game Graphics Network Office Science
+Settings System Utility'
+# shellcheck disable=SC2086  # one word a line
+mains=$(entry Categories | tr ';' '\n' | grep -xF "$(printf '%s\n' $main_categories)" || true)
+check "one main category, Education (got: ${mains//$'\n'/ })" test "$mains" = Education
 icon=$(entry Icon)
 for size in "${icon_sizes[@]}"; do
   file=$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
@@ -141,7 +146,8 @@ launcher_pid=
 start_window() {
   local dir=$1
   shift
-  setsid env -i PATH=/usr/bin:/bin DISPLAY="$display" SDL_AUDIODRIVER=dummy "$@" "$launcher" \
+  setsid env --default-signal=INT -i PATH=/usr/bin:/bin DISPLAY="$display" SDL_AUDIODRIVER=dummy \
+    "$@" "$launcher" \
     </dev/null >"$dir/out" 2>"$dir/err" &
   launcher_pid=$!
   window=
@@ -192,6 +198,43 @@ finish_window
 check "interrupt: Loftan's ^C and status 255 (got $status)" \
   test "$status" -eq 255 -a "$(cat "$dir/err")" = "^C"
 check "interrupt: no dialog" test ! -e "$dir/dialog.text"
+
+# A signal sent to the launcher alone (a session's end, a task manager) reaches Loftan, and the
+# launcher ends with Loftan's status, with no dialog and nothing left running.
+group_gone() { ! kill -0 -- "-$1" 2>/dev/null; }
+# env_lacks PID NAME: the process runs and NAME is not in its environment.
+env_lacks() { [ -r "/proc/$1/environ" ] && ! tr '\0' '\n' <"/proc/$1/environ" | grep -q "^$2="; }
+# name | signal | status | console
+signal_cases='
+term|TERM|143|
+hup|HUP|129|
+int|INT|255|^C
+'
+while IFS='|' read -r name signal want_status want_console; do
+  [ -n "$name" ] || continue
+  dir=$(new_case "signal-$name")
+  start_window "$dir" HOME="$dir/home" LOFTAN_DIALOG="$dir/record-dialog"
+  check "signal $signal: the window appears" test -n "$window"
+  group=$launcher_pid
+  [ -n "$window" ] && kill "-$signal" "$launcher_pid"
+  finish_window
+  check "signal $signal: status $want_status (got $status)" test "$status" -eq "$want_status"
+  check "signal $signal: Loftan ended too" group_gone "$group"
+  kill -KILL -- "-$group" 2>/dev/null || true
+  check "signal $signal: the console" test "$(cat "$dir/err")" = "$want_console"
+  check "signal $signal: no dialog" test ! -e "$dir/dialog.text"
+done <<<"$signal_cases"
+
+# A relative XDG_CONFIG_HOME is ignored for Loftan's libraries too: they must not take the
+# settings folder, where Loftan runs, for their own.
+dir=$(new_case relative-config-child)
+start_window "$dir" HOME="$dir/home" XDG_CONFIG_HOME=relative/config
+check "relative XDG_CONFIG_HOME: the window appears" test -n "$window"
+program_pid=$(pgrep -g "$launcher_pid" -x loftan | head -n 1) || true
+check "relative XDG_CONFIG_HOME: not in Loftan's environment" \
+  env_lacks "${program_pid:-none}" XDG_CONFIG_HOME
+[ -n "$window" ] && { DISPLAY=$display xdotool windowfocus --sync "$window" key Escape || true; }
+finish_window
 
 echo "== launcher, broken settings: the dialog gets the console line"
 # name | settings file (printf format) | mode | exit status | console line
@@ -245,6 +288,30 @@ check "no dialog program without a display" test ! -e "$dir/zenity.args"
 check "the system log gets the console line" \
   grep -qxF "Runtime error 100 at 0001:0001." "$dir/logger.input"
 
+# No system log socket: logger takes the message and ends with 0 unless asked to report that;
+# the message must then go to the standard error (the session's log) instead of nowhere.
+dir=$(new_case no-log-socket)
+mkdir -p "$dir/config/loftan"
+: >"$dir/config/loftan/loftan.ini"
+printf '#!/bin/sh\nexec /usr/bin/logger --socket "%s/no-such-socket" "$@"\n' "$dir" >"$dir/bin/logger"
+chmod +x "$dir/bin/logger"
+launch "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config"
+check "no log socket: status 100 (got $status)" test "$status" -eq 100
+check "no log socket: what to do reaches the standard error" \
+  grep -qF "Loftan's settings are in $dir/config/loftan/loftan.ini." "$dir/err"
+
+# xmessage, the last resort on X, shows long lines cut at its edge: they are wrapped first.
+dir=$(new_case xmessage)
+mkdir -p "$dir/config/loftan"
+: >"$dir/config/loftan/loftan.ini"
+stand_in "$dir" xmessage 0
+launch "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" DISPLAY="$display"
+check "xmessage: status 100 (got $status)" test "$status" -eq 100
+widest=$(awk '{ if (length($0) > w) w = length($0) } END { print w + 0 }' "$dir/xmessage.input")
+check "xmessage: no line wider than 64 columns (got $widest)" test "$widest" -le 64
+check "xmessage: the whole text, to its last word" \
+  grep -qF 'sample settings.' "$dir/xmessage.input"
+
 # A terminal and no display: the console line once, then what to do; nothing is logged.
 dir=$(new_case terminal)
 mkdir -p "$dir/config/loftan"
@@ -275,6 +342,35 @@ for variant in unset relative; do
     test "$(head -n 1 "$dir/dialog.text" 2>/dev/null)" = \
     "BGI Error: Graphics not initialized (use InitGraph)"
 done
+
+# Two first launches at once: each copies the sample under a name of its own and the first one
+# in place wins; neither fails for the other, and the settings are the sample's. Many rounds,
+# since the launches only meet now and then.
+rounds=20
+bad_rounds=0
+for round in $(seq "$rounds"); do
+  dir=$(new_case "first-launches-$round")
+  pids=()
+  for n in 1 2; do
+    timeout -k 5 "$limit_s" env -i PATH=/usr/bin:/bin HOME="$dir/home" SDL_VIDEODRIVER=x11 \
+      LOFTAN_DIALOG="$dir/record-dialog" "$launcher" </dev/null >"$dir/out$n" 2>"$dir/err$n" &
+    pids+=($!)
+  done
+  statuses=
+  for pid in "${pids[@]}"; do
+    one=0
+    wait "$pid" || one=$?
+    statuses="$statuses $one"
+  done
+  leftovers=$(find "$dir/home/.config/loftan" -name '.loftan.ini.*' 2>/dev/null)
+  if [ "$statuses" != " 1 1" ] || ! cmp -s "$sample" "$dir/home/.config/loftan/loftan.ini" ||
+    [ -n "$leftovers" ]; then
+    bad_rounds=$((bad_rounds + 1))
+    echo "  round $round: statuses$statuses; $(cat "$dir/err1" "$dir/err2" | head -n 3)" >&2
+  fi
+done
+check "two first launches at once: both run, in $rounds rounds (failed: $bad_rounds)" \
+  test "$bad_rounds" -eq 0
 
 # The settings folder cannot be made: the launcher says so itself.
 dir=$(new_case folder-fails)

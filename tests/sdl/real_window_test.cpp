@@ -25,6 +25,7 @@
 
 #include "image.h"
 #include "platform/backends/sdl/audio.h"
+#include "platform/kernel/graph.h"
 #include "run_headless.h"
 
 // clang-format off
@@ -203,6 +204,8 @@ class XServer {
     return true;
   }
   const std::string& display() const { return display_; }
+  // The server goes away, with every client's connection.
+  void Stop() { xvfb_.Kill(SIGTERM); }
 
  private:
   Child xvfb_;
@@ -711,6 +714,115 @@ TEST_F(RealWindow, WithSoundOffTheAudioDeviceIsNeverOpened) {
   Keys("Escape");
   EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus);
   EXPECT_FALSE(std::filesystem::exists(audio));
+}
+
+// The X connection lost in each way it can go, while the program waits at its prompt (with
+// sound on, the prompt's tone has opened the audio device): the end of graphics, status 1 and
+// no abort, whatever the sound setting.
+enum class LossWay { kClientKilled, kServerGone, kWindowDestroyed };
+struct LostConnectionCase {
+  const char* name;
+  LossWay way;
+  bool sound;
+};
+
+class RealWindowLostConnection : public RealWindow,
+                                 public ::testing::WithParamInterface<LostConnectionCase> {};
+
+TEST_P(RealWindowLostConnection, EndsWithStatusOneAndNoAbort) {
+  const LostConnectionCase& c = GetParam();
+  Reference prompt;
+  ASSERT_NO_FATAL_FAILURE(
+      LoadReference("", &prompt, c.sound ? kIniCursorHSoundY : kIniCursorVSoundN));
+  const std::string audio = prompt.run.folder + "/audio.raw";
+  Environment env;
+  env.Set("SDL_AUDIODRIVER", "disk").Set("SDL_DISKAUDIOFILE", audio);
+  ASSERT_NO_FATAL_FAILURE(StartLoftan(prompt, env));
+  ASSERT_TRUE(Blinks(prompt));
+  if (c.sound) {
+    ASSERT_TRUE(std::filesystem::exists(audio)) << "the audio device is not open";
+  }
+  switch (c.way) {
+    case LossWay::kClientKilled:
+      ASSERT_TRUE(XCommand(x_.display(), "xdotool windowkill " + std::to_string(window_)));
+      break;
+    case LossWay::kServerGone: x_.Stop(); break;
+    case LossWay::kWindowDestroyed: {
+      ::Display* x = XOpenDisplay(x_.display().c_str());
+      ASSERT_NE(x, nullptr);
+      XDestroyWindow(x, window_);
+      XSync(x, False);
+      XCloseDisplay(x);
+      break;
+    }
+  }
+  EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus) << Console();
+  EXPECT_EQ(Console().find("terminate"), std::string::npos) << Console();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RealWindowLostConnection,
+    ::testing::Values(LostConnectionCase{"ClientKilledSoundOn", LossWay::kClientKilled, true},
+                      LostConnectionCase{"ClientKilledSoundOff", LossWay::kClientKilled, false},
+                      LostConnectionCase{"ServerGoneSoundOn", LossWay::kServerGone, true},
+                      LostConnectionCase{"ServerGoneSoundOff", LossWay::kServerGone, false},
+                      LostConnectionCase{"WindowDestroyedSoundOn", LossWay::kWindowDestroyed, true},
+                      LostConnectionCase{"WindowDestroyedSoundOff", LossWay::kWindowDestroyed,
+                                         false}),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
+
+// The window carries the desktop icon: the one the packaging's icon program draws, pixel for
+// pixel, as the window system's _NET_WM_ICON (width, height, then ARGB pixels).
+TEST_F(RealWindow, TheWindowHasTheDesktopIcon) {
+  constexpr int kIconSize = 64;
+  Reference prompt;
+  ASSERT_NO_FATAL_FAILURE(LoadReference("", &prompt));
+  const std::string drawn = prompt.run.folder + "/icon.png";
+  ASSERT_EQ(std::system(("'" + std::string(LOFTAN_ICON_EXE) + "' " + std::to_string(kIconSize) +
+                         " '" + drawn + "'")
+                            .c_str()),
+            0);
+  Picture expected;
+  std::string error;
+  ASSERT_TRUE(ReadPng(drawn, &expected, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartLoftan(prompt));
+
+  ::Display* x = XOpenDisplay(x_.display().c_str());
+  ASSERT_NE(x, nullptr);
+  // The window is seen as soon as it is mapped, a moment before the icon is set.
+  std::vector<unsigned long> icon;
+  const Clock::time_point deadline = Clock::now() + kStartLimit;
+  while (icon.empty() && Clock::now() < deadline) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const int got =
+        XGetWindowProperty(x, window_, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                           AnyPropertyType, &type, &format, &count, &left, &data);
+    if (got == Success && data != nullptr && format == 32) {
+      const auto* values = reinterpret_cast<const unsigned long*>(data);  // Xlib's 32-bit form
+      icon.assign(values, values + count);
+    }
+    if (data != nullptr) XFree(data);
+    if (icon.empty()) std::this_thread::sleep_for(kPollPause);
+  }
+  XCloseDisplay(x);
+  ASSERT_EQ(icon.size(), 2u + kIconSize * kIconSize) << "no icon of " << kIconSize << " pixels";
+  EXPECT_EQ(icon[0], static_cast<unsigned long>(kIconSize));
+  EXPECT_EQ(icon[1], static_cast<unsigned long>(kIconSize));
+  int differences = 0;
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int px = 0; px < kIconSize; ++px) {
+      const unsigned long want = 0xFF000000u | graph::PaletteRgb(expected.at(px, y));
+      if ((icon[2 + static_cast<std::size_t>(y) * kIconSize + px] & 0xFFFFFFFFu) != want) {
+        ++differences;
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+  Keys("Escape");
+  EXPECT_EQ(loftan_.WaitForExit(kExitLimit), kEscapeStatus);
 }
 
 }  // namespace

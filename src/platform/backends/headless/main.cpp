@@ -15,7 +15,9 @@
 #include "platform/system/paths.h"
 #include "platform/backends/headless/command_line.h"
 #include "platform/backends/headless/output.h"
+#include "platform/backends/headless/output_system.h"
 #include "platform/backends/headless/runner.h"
+#include "platform/system/file.h"
 #include "platform/system/streams.h"
 
 namespace {
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
   // Traces, key scripts and console lines are the same bytes on every system.
   loftan::UseBinaryStandardStreams();
   std::set_new_handler(OnOutOfMemory);
+  // Not crt::Start, which makes the interrupt signal a Ctrl-Break: on the virtual clock it would
+  // land at no moment anyone could name (the script's "break" is the Ctrl-Break). The signals
+  // that stop a run remove its unfinished files and end it as they would any program.
+  loftan::headless::StopOnSignals();
   // A write to a closed pipe, or past a file size limit, fails like a full disk and is
   // reported as such, instead of killing the runner before it can say which output failed.
   // (Windows has neither signal: there the write just fails.)
@@ -52,6 +58,5 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = loftan::headless::PrepareRun(args, stdout, stderr)) {
     return *status;
   }
-  loftan::crt::Start();
   loftan::LoftanMain();
 }

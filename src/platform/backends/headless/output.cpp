@@ -1,6 +1,6 @@
 // The runner's outputs: checks before the run, temporary files renamed into place, and the one
 // rule for a failed write. Paths are compared after resolving links and "..", so two spellings
-// of one file are one output.
+// of one file are one output; a link another user planted in a shared folder is not followed.
 #include "platform/backends/headless/output.h"
 
 #include <unistd.h>
@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/backends/headless/output_system.h"
 #include "platform/system/file.h"
 #include "platform/system/paths.h"
+#include "platform/backends/headless/escape.h"
 #include "platform/backends/headless/output_file.h"
 #include "platform/system/streams.h"
 
@@ -51,13 +53,34 @@ std::FILE* CreateTemporary(const fs::path& folder, fs::path* temporary, std::str
     name += std::to_string(++temporary_count);
     name += kTemporarySuffix;
     *temporary = folder / name;
-    if (std::FILE* file = CreateNew(*temporary)) return file;
+    if (std::FILE* file = CreateNew(*temporary)) {
+      RememberTemporary(*temporary);
+      return file;
+    }
     if (errno != EEXIST) {
       *reason = std::strerror(errno);
       temporary->clear();
       return nullptr;
     }
   }
+}
+
+void RemoveTemporary(fs::path* temporary) {
+  std::error_code ignored;
+  fs::remove(*temporary, ignored);
+  ForgetTemporary(*temporary);
+  temporary->clear();
+}
+
+std::string PlantedReason(const PathFacts& facts) {
+  return "it goes through the link '" + facts.planted_link + "', which another user owns in the " +
+         "shared folder '" + facts.planted_in + "' (such links are not followed)";
+}
+
+// "-", or a descriptor path that leads to the standard output (/dev/stdout, /dev/fd/1...): the
+// stream itself, written in place, never a file replaced under it.
+bool IsStandardOutput(const std::string& path, const PathFacts& facts) {
+  return path == kStandardStream || (facts.names_descriptor && SameFileAsStandardOutput(path));
 }
 
 }  // namespace
@@ -79,6 +102,16 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
   if (allow_standard_output && path == kStandardStream) {
     if (StandardStreamWasClosed(STDOUT_FILENO)) return fail("the standard output is closed");
     return true;
+  }
+  const PathFacts facts = ExaminePath(path);
+  if (!facts.planted_link.empty()) return fail(PlantedReason(facts));
+  if (facts.names_descriptor) {
+    if (!SameFileAsStandardOutput(path)) {
+      return fail("it names an open file descriptor, not a file");
+    }
+    if (!allow_standard_output) return fail("it is the standard output");
+    if (StandardStreamWasClosed(STDOUT_FILENO)) return fail("the standard output is closed");
+    return true;  // written in place, as "-"
   }
 
   // Names the system cannot create (on Windows: CON, q?.png...) would fail only after the run.
@@ -127,7 +160,7 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
       return fail("cannot create a file in the folder '" + shown_folder + "': " + reason);
     }
     std::fclose(created);
-    fs::remove(probe, code);
+    RemoveTemporary(&probe);
     writable_folders_.push_back(folder);
   }
   entries_.push_back({std::string(what), path, file, /*is_input=*/false});
@@ -145,8 +178,10 @@ std::string OutputMessage(std::string_view what, std::string_view path, std::str
 }
 
 void Complain(std::string_view message, std::FILE* stream) {
-  std::fprintf(stream, "%.*s: %.*s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
-               static_cast<int>(message.size()), message.data());
+  // A path may hold a newline or a terminal's control bytes: the message stays one plain line.
+  const std::string shown = EscapeControls(message);
+  std::fprintf(stream, "%.*s: %s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
+               shown.c_str());
   std::fflush(stream);
 }
 
@@ -171,9 +206,15 @@ bool OutputFile::Open(std::string_view what, const std::string& path, std::strin
   what_ = what;
   path_ = path;
   failed_ = false;
-  if (path == kStandardStream) {
+  // Checked again here, since a link may have been planted during the run.
+  const PathFacts facts = ExaminePath(path);
+  if (IsStandardOutput(path, facts)) {
     file_ = stdout;
     return true;
+  }
+  if (!facts.planted_link.empty()) {
+    *reason = PlantedReason(facts);
+    return false;
   }
   std::error_code error;
   file_path_ = Resolve(path, error);
@@ -189,6 +230,12 @@ void OutputFile::Fail(std::string_view reason) {
   if (failed_) return;
   failed_ = true;
   ReportOutputFailure(what_, path_, reason);
+  // At once: on a full disk the unfinished file holds the space the other outputs need.
+  if (!temporary_.empty()) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    RemoveTemporary(&temporary_);
+  }
 }
 
 void OutputFile::Append(std::string_view bytes) {
@@ -205,7 +252,13 @@ void OutputFile::Flush() {
 bool OutputFile::Commit() {
   if (file_ == nullptr) return !failed_;
   Flush();
-  if (file_ != stdout && std::fclose(file_) != 0) Fail(std::strerror(errno));
+  if (file_ != stdout) {
+    if (!failed_ && !temporary_.empty()) KeepAttributes(file_, file_path_);
+    // Closed before Fail can see it, which would close it again.
+    std::FILE* const closing = file_;
+    file_ = nullptr;
+    if (std::fclose(closing) != 0) Fail(std::strerror(errno));
+  }
   file_ = nullptr;
   if (!temporary_.empty()) {
     std::error_code error;
@@ -213,8 +266,12 @@ bool OutputFile::Commit() {
       fs::rename(temporary_, file_path_, error);
       if (error) Fail(error.message());
     }
-    if (failed_) fs::remove(temporary_, error);
-    temporary_.clear();
+    if (failed_) {
+      RemoveTemporary(&temporary_);
+    } else {
+      ForgetTemporary(temporary_);
+      temporary_.clear();
+    }
   }
   return !failed_;
 }
@@ -222,23 +279,21 @@ bool OutputFile::Commit() {
 void OutputFile::CommitEarly() {
   Flush();
   if (file_ == nullptr || failed_ || temporary_.empty()) return;
+  KeepAttributes(file_, file_path_);
   std::error_code error;
   fs::rename(temporary_, file_path_, error);
   if (error) {
     Fail(error.message());
     return;
   }
+  ForgetTemporary(temporary_);
   temporary_.clear();
 }
 
 void OutputFile::Discard() {
   if (file_ != nullptr && file_ != stdout) std::fclose(file_);
   file_ = nullptr;
-  if (!temporary_.empty()) {
-    std::error_code ignored;
-    fs::remove(temporary_, ignored);
-    temporary_.clear();
-  }
+  if (!temporary_.empty()) RemoveTemporary(&temporary_);
 }
 
 bool WriteOutput(std::string_view what, const std::string& path,

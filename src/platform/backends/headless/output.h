@@ -47,7 +47,7 @@ class OutputChecks {
 };
 
 // The runner's one error reporter: one line on stream (the standard error), after the runner's
-// name.
+// name; control bytes escaped.
 void Complain(std::string_view message, std::FILE* stream = stderr);
 // "cannot write the WHAT 'PATH': REASON", the form of every output's message.
 std::string OutputMessage(std::string_view what, std::string_view path, std::string_view reason);

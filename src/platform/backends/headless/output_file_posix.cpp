@@ -1,4 +1,5 @@
 // The runner's output files on POSIX systems: fopen's exclusive mode and access(2).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,13 @@ std::FILE* CreateNew(const std::filesystem::path& path) {
 }
 
 int WriteAccess(const std::filesystem::path& path) {
+  // Without any write bit a file is read-only, even for root, who could override it.
+  constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      (status.st_mode & kAnyWriteBit) == 0) {
+    return EACCES;
+  }
   return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -95,6 +96,10 @@ void SetTone(std::uint32_t divisor) {
     return;
   }
   if (device.state == DeviceState::kClosed) {
+    // Xlib ends the process with exit() when the X connection goes: the opener must be joined
+    // and SDL's audio thread stopped before the device they use is destroyed, or exit aborts.
+    static const bool closed_at_exit = std::atexit(CloseAudio) == 0;
+    static_cast<void>(closed_at_exit);
     PrepareSdl();
     device.state = DeviceState::kOpening;
     device.opener = std::thread(OpenDevice);

@@ -183,6 +183,29 @@ void Present() {
 
 void ShowPointer() { SDL_ShowCursor(state.full_screen ? SDL_DISABLE : SDL_ENABLE); }
 
+// The desktop icon at one size (SDL 2 gives the window system one picture, which it scales):
+// palette indices, row by row, drawn at build time by the packaging's icon program.
+constexpr int kIconSize = 64;
+constexpr std::uint8_t kIcon[] = {
+#include "window_icon.inc"
+};
+static_assert(sizeof kIcon == kIconSize * kIconSize);
+
+void SetIcon(SDL_Window* window) {
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;  // no icon is no reason to fail
+  for (int y = 0; y < kIconSize; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * icon->pitch);
+    for (int x = 0; x < kIconSize; ++x) {
+      row[x] = 0xFF000000u | graph::PaletteRgb(kIcon[y * kIconSize + x]);
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 void PrepareSdl() {
@@ -216,6 +239,7 @@ bool OpenWindow() {
     CloseWindow();
     return false;
   }
+  SetIcon(state.window);
   state.full_screen = true;
   ShowPointer();
   ReadRefreshRate();
