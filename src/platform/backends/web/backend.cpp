@@ -86,7 +86,7 @@ bool OpenGraphics() {
   // The canvas starts black, as the picture does; the first present brings all of it.
   screen.rgba.fill(screen.palette[kBlack]);
   if (loftan_web_open(reinterpret_cast<std::uint8_t*>(screen.rgba.data()), graph::kWidth,
-                      graph::kHeight) == 0) {
+                      graph::kHeight, screen.palette.data()) == 0) {
     return false;
   }
   screen.open = true;
@@ -139,9 +139,17 @@ void ToneOff() {
   loftan_web_tone(0);
 }
 
-void Trace(const TraceEvent&) {}
+// Only drawn text reaches the page, which shows its English beside the picture.
+void Trace(const TraceEvent& event) {
+  if (event.kind == TraceKind::kText && screen.open) {
+    loftan_web_text(event.text.data(), static_cast<int>(event.text.size()));
+  }
+}
 
 void Finish(int status) {
+  // What was drawn last stays in view after the end: a key waiting (and Ctrl-Break) may have
+  // kept the last picture from being presented yet.
+  Present();
   if (speaker.tone) speaker.tone->SetDivisor(0);
   loftan_web_finish(status & 0xFF);
 }
