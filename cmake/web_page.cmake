@@ -61,6 +61,10 @@ string(REPLACE "</script" "<\\/script" encoder "${encoder}")
 string(REPLACE "/*@GIF_ENCODER@*/" "${encoder}\n${recorder}" page "${page}")
 
 if(DEFINED INLINE_MODULE)
+  # Opened from disk, the page can fetch no file beside it: no manifest, no icon file.
+  string(REPLACE "<link rel=\"icon\" type=\"image/png\" href=\"favicon.png\">"
+    "<link rel=\"icon\" href=\"data:,\">" page "${page}")
+  string(REPLACE "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" "" page "${page}")
   file(READ "${INLINE_MODULE}" module)
   # The module must not end the script element it sits in.
   string(REPLACE "</script" "<\\/script" module "${module}")

@@ -2,7 +2,7 @@
 """Turns the manual (docs/manual.md) into one HTML page with Debian's python3-markdown: tables,
 fenced code and heading anchors, so the manual's own links between sections keep working.
 
-    scripts/manual_html.py INPUT OUTPUT [--title TITLE]
+    scripts/manual_html.py INPUT OUTPUT [--title TITLE] [--icon URL]
 
 The page is written whole or not at all (through a temporary file beside OUTPUT).
 """
@@ -29,6 +29,7 @@ def main():
     parser.add_argument('input')
     parser.add_argument('output')
     parser.add_argument('--title', default='Loftan manual')
+    parser.add_argument('--icon', help="the page's icon (a PNG) as the page links it")
     args = parser.parse_args()
     try:
         with open(args.input, encoding='utf-8') as f:
@@ -38,10 +39,12 @@ def main():
         return 1
     body = markdown.markdown(text, extensions=['toc', 'tables', 'fenced_code'],
                              output_format='html')
+    icon = ('<link rel="icon" type="image/png" href="%s">\n' % html.escape(args.icon)
+            if args.icon else '')
     page = ('<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n'
             '<meta name="viewport" content="width=device-width, initial-scale=1">\n'
-            '<title>%s</title>\n<style>%s</style>\n</head>\n<body>\n%s\n</body>\n</html>\n'
-            % (html.escape(args.title), STYLE, body))
+            '<title>%s</title>\n%s<style>%s</style>\n</head>\n<body>\n%s\n</body>\n</html>\n'
+            % (html.escape(args.title), icon, STYLE, body))
     folder = os.path.dirname(os.path.abspath(args.output))
     try:
         with tempfile.NamedTemporaryFile('w', encoding='utf-8', dir=folder, delete=False,

@@ -326,13 +326,14 @@
             time: 2 * v * Math.sin(theta) / kGravity};
   }
 
-  function Figure(x, unit) {
-    const digits = Math.abs(x) >= 100 ? 0 : 1;
+  function Figure(x, unit, digits) {
     return x.toLocaleString('en', {maximumFractionDigits: digits, minimumFractionDigits: digits}) +
         ' ' + unit;
   }
 
   function ShowTextbook(shot) {
+    // The start-up's status line has no angle: no shot yet.
+    if (!shot || shot.v.trim() === '' || shot.a.trim() === '') return;
     const t = Textbook(Number(shot.v), Number(shot.a));
     if (!t) return;
     textbook.dataset.range = t.range;
@@ -343,8 +344,8 @@
     label.className = 'label';
     label.textContent = 'Textbook values without air (g = 9.81 m/s²) for ' + shot.v + ' m/s at ' +
         shot.a + '°: ';
-    textbook.append(label, 'range ' + Figure(t.range, 'm') + ', peak height ' +
-                    Figure(t.peak, 'm') + ', flight time ' + Figure(t.time, 's') +
+    textbook.append(label, 'range ' + Figure(t.range, 'm', 1) + ', peak height ' +
+                    Figure(t.peak, 'm', 1) + ', flight time ' + Figure(t.time, 's', 2) +
                     '. The chart differs: see the manual, "For teachers".');
     textbook.hidden = false;
   }
@@ -467,7 +468,8 @@
       keyAt: performance.now(),  // the key or tap that started this run
       firstPicture: null,        // when the first picture reached the canvas
       opened: null,              // when graphics opened
-      gifStart: null,
+      gifStart: null,            // when the animation to save begins
+      gifSaved: null,            // {start, end} of the last one saved
       texts: [],                 // every text drawn, as shown
     };
     const thisRun = {api: null, record: record, early: [], recorder: null, indices: null,
@@ -733,7 +735,7 @@
     if (!run || !run.recorder) return;
     const end = run.endedAt !== null ? run.endedAt : performance.now();
     const bytes = run.recorder.Finish(end);
-    run.record.gifEnd = end;
+    run.record.gifSaved = {start: run.record.gifStart, end: end};
     // The next animation starts where this one ends.
     run.record.gifStart = end;
     run.recorder = new LoftanRecorder(end, run.indices, run.palette);
