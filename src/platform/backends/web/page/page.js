@@ -31,6 +31,7 @@
   const kAudioIdleMs = 8000;
   // Kept delays for the pacing record: a long flight and then some.
   const kDelayRecord = 4096;
+  const kPresentRecord = 8192;
   const kEndings = {
     1: 'Escape',
     77: 'configuration error',
@@ -250,7 +251,7 @@
 
   // ---- the module: fetched and compiled while the start screen shows
 
-  const wasm = {module: null, promise: null, loaded: 0, total: 0, failed: false};
+  const wasm = {module: null, promise: null, loaded: 0, total: 0, failed: false, readyAt: null};
 
   function Preload() {
     if (kOneFile || typeof WebAssembly !== 'object' || !window.fetch) return;
@@ -276,6 +277,7 @@
           new Response(counted, {headers: {'Content-Type': 'application/wasm'}}));
     }).then((module) => {
       wasm.module = module;
+      wasm.readyAt = performance.now();
       return module;
     });
     wasm.promise.catch(() => {
@@ -310,11 +312,35 @@
     return text.trim();
   }
 
+  // The page changes only when the text does: a flight redraws its status line every step,
+  // and a page that changes costs a layout and a paint.
   function ShowEnglish(screen) {
     const parts = [];
     if (screen.prompt) parts.push(screen.prompt);
     if (screen.status) parts.push(screen.status);
-    englishText.textContent = parts.length ? parts.join(' · ') : '—';
+    const text = parts.length ? parts.join(' · ') : '—';
+    if (englishText.textContent !== text) englishText.textContent = text;
+  }
+
+  // What each text drawn means: the same few texts come again at every step of a flight.
+  const kMeanings = new Map();
+  function Meaning(shown) {
+    let meaning = kMeanings.get(shown);
+    if (meaning !== undefined) return meaning;
+    meaning = null;
+    for (const known of kTexts) {
+      const match = known.pattern.exec(shown);
+      if (!match) continue;
+      let english = known.english;
+      for (const [name, value] of Object.entries(match.groups || {})) {
+        english = english.replace('{' + name + '}', value);
+      }
+      meaning = {id: known.id, english: english, groups: match.groups || {}};
+      break;
+    }
+    if (kMeanings.size > 1000) kMeanings.clear();
+    kMeanings.set(shown, meaning);
+    return meaning;
   }
 
   // Range, peak and time of flight without air for v m/s at a degrees, or null.
@@ -463,6 +489,7 @@
       tones: [],   // {t, divisor}: every tone start, pitch change and stop
       asks: [],    // {t, keys}: the program asks for a key with none waiting
       delays: [],  // {ms, start, end}
+      presents: [],  // [t, x, y, width, height]: each rectangle that reached the canvas
       pictures: keepPictures ? {} : null,
       status: null,
       keyAt: performance.now(),  // the key or tap that started this run
@@ -470,7 +497,6 @@
       opened: null,              // when graphics opened
       gifStart: null,            // when the animation to save begins
       gifSaved: null,            // {start, end} of the last one saved
-      texts: [],                 // every text drawn, as shown
     };
     const thisRun = {api: null, record: record, early: [], recorder: null, indices: null,
                      colours: null, palette: null, image: null, endedAt: null};
@@ -515,6 +541,8 @@
       presented(x, y, width, height) {
         const now = performance.now();
         if (record.firstPicture === null) record.firstPicture = now;
+        if (record.presents.length === kPresentRecord) record.presents.shift();
+        record.presents.push([now, x, y, width, height]);
         const image = thisRun.image, indices = thisRun.indices, colours = thisRun.colours;
         for (let row = y; row < y + height; ++row) {
           for (let i = row * 640 + x, end = i + width; i < end; ++i) {
@@ -526,29 +554,22 @@
         }
       },
       text(bytes) {
-        const shown = Cp437(bytes);
-        record.texts.push(shown);
-        for (const known of kTexts) {
-          const match = known.pattern.exec(shown);
-          if (!match) continue;
-          let english = known.english;
-          for (const [name, value] of Object.entries(match.groups || {})) {
-            english = english.replace('{' + name + '}', value);
-          }
-          if (kPrompts.includes(known.id)) {
-            screen.prompt = english;
-            // A prompt after a shot: its flight is over.
-            if (screen.shot) ShowTextbook(screen.shot);
-            screen.shot = null;
-          } else if (known.id === 'status') {
-            screen.status = english;
-            screen.shot = match.groups;
-          } else {
-            continue;
-          }
-          ShowEnglish(screen);
-          break;
+        const meaning = Meaning(Cp437(bytes));
+        if (meaning === null) return;
+        if (kPrompts.includes(meaning.id)) {
+          if (screen.prompt === meaning.english && !screen.shot) return;
+          screen.prompt = meaning.english;
+          // A prompt after a shot: its flight is over.
+          if (screen.shot) ShowTextbook(screen.shot);
+          screen.shot = null;
+        } else if (meaning.id === 'status') {
+          if (screen.status === meaning.english) return;
+          screen.status = meaning.english;
+          screen.shot = meaning.groups;
+        } else {
+          return;
         }
+        ShowEnglish(screen);
       },
       finished(status) {
         record.status = status;
@@ -754,7 +775,10 @@
     get state() { return state; },
     get record() { return run ? run.record : null; },
     get audio() { return audio; },
-    get wasm() { return {loaded: wasm.loaded, total: wasm.total, ready: wasm.module !== null}; },
+    get wasm() {
+      return {loaded: wasm.loaded, total: wasm.total, ready: wasm.module !== null,
+              readyAt: wasm.readyAt};
+    },
     // From the next start on, keep the picture of every first ask for a key with none waiting.
     set keepPictures(on) { keepPictures = on; },
     start: Start,
