@@ -353,7 +353,7 @@
   }
 
   function Figure(x, unit, digits) {
-    return x.toLocaleString('en', {maximumFractionDigits: digits, minimumFractionDigits: digits}) +
+    return x.toFixed(digits) +
         ' ' + unit;
   }
 
@@ -390,7 +390,7 @@
     if (run) run.record.console.push(line);
   }
 
-  function StartAudio() {
+  function StartAudio(silent) {
     // Made (or resumed) inside the key or click that starts the program: browsers start audio
     // only from a user gesture.
     try {
@@ -403,7 +403,13 @@
         output.connect(context.destination);
         audio = {context: context, output: output};
       }
-      WakeAudio();
+      if (silent) {
+        // Made now (a gesture allows it) but kept still until a tone comes: sound is off.
+        clearTimeout(audioIdle);
+        audio.context.suspend().catch(() => {});
+      } else {
+        WakeAudio();
+      }
     } catch (e) {
       audio = null;  // no sound: the program runs silent
     }
@@ -475,7 +481,11 @@
 
   function Start(firstKey) {
     if (state !== 'ready' && state !== 'ended') return;
-    StartAudio();
+    // With sound off (in the usual form of the file) no tone comes: the audio output stays
+    // suspended instead of running, and costing the page, after every key.
+    const usual = file.present ? kCanonical.exec(file.bytes) : null;
+    const silent = usual !== null && usual[2] === 'N';
+    StartAudio(silent);
     state = 'loading';
     if (wasm.module || kOneFile) {
       ShowMessage('');
@@ -499,6 +509,7 @@
       gifSaved: null,            // {start, end} of the last one saved
     };
     const thisRun = {api: null, record: record, early: [], recorder: null, indices: null,
+                     silent: silent,
                      colours: null, palette: null, image: null, endedAt: null};
     if (addressKeys.length) {
       thisRun.early.push(...addressKeys);
@@ -639,7 +650,7 @@
   function KeyDown(key, repeat) {
     const [name, , , ctrl, alt] = key;
     if (state === 'running') {
-      WakeAudio();  // ready for the tone the key may bring
+      if (!run.silent) WakeAudio();  // ready for the tone the key may bring
       const outcome = run.api.key(...key);
       if (outcome === kKeyToggleFullScreen && !repeat) ToggleFullScreen();
       return outcome !== kKeyIgnored;
