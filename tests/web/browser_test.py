@@ -745,25 +745,28 @@ class FirstKey(PageTest):
 
 
 class Saving(PageTest):
-    def test_save_picture_equals_the_screenshot(self):
+    # Saved after Ctrl-Break, which leaves the last picture standing: a running program's
+    # cursor blinks, so the moment of a save would decide its phase.
+    def Shot(self):
         OpenPage(INI_V_N)
         Click()
         WaitRunning()
         Type('50\r45\r')
         WaitAsk(6)
+        CtrlBreak()
+        self.assertEqual(WaitEnded()['status'], 255)
+
+    def test_save_picture_equals_the_screenshot(self):
+        self.Shot()
         name, data = SaveButton('save-picture')
         self.assertEqual(name, 'loftan.png')
         saved = Image.open(io.BytesIO(data))
         self.assertEqual(saved.size, (WIDTH, HEIGHT))
-        self.assertSamePicture(saved.convert('RGB'), Headless(INI_V_N, '50\r45\r').picture,
-                               'saved picture')
+        reference = Headless(INI_V_N, '50\r45\r', 'wait 60000\nbreak\n')
+        self.assertSamePicture(saved.convert('RGB'), reference.picture, 'saved picture')
 
     def test_save_animation_is_the_session(self):
-        OpenPage(INI_V_N)
-        Click()
-        WaitRunning()
-        Type('50\r45\r')
-        WaitAsk(6)
+        self.Shot()
         name, data = SaveButton('save-animation')
         record = Record()
         self.assertEqual(name, 'loftan.gif')
@@ -773,16 +776,15 @@ class Saving(PageTest):
             gif.seek(index)
             total_ms += gif.info['duration']
             frames += 1
-        last = gif.convert('RGB')
-        self.assertSamePicture(last, CanvasNow(), 'last GIF frame')
+        self.assertSamePicture(gif.convert('RGB'), CanvasNow(), 'last GIF frame')
         self.assertGreater(frames, 20)
+        # Whole centiseconds from the start: the sum is the session's time within a frame (a
+        # flight's step is 25 ms).
         session_ms = record['gifSaved']['end'] - record['gifSaved']['start']
-        self.assertAlmostEqual(total_ms, session_ms, delta=20)
-        # The next animation starts where this one ended.
-        Type('\x1b')
-        WaitEnded()
+        self.assertAlmostEqual(total_ms, session_ms, delta=25)
+        # The next animation starts where this one ended: one still frame.
         name, data = SaveButton('save-animation')
-        self.assertGreaterEqual(Image.open(io.BytesIO(data)).n_frames, 1)
+        self.assertEqual(Image.open(io.BytesIO(data)).n_frames, 1)
 
 
 class English(PageTest):
@@ -798,7 +800,7 @@ class English(PageTest):
         WaitAsk(3)
         self.assertIn('Enter the angle (°, <ESC> to quit)', english())
         Type('45\r')
-        WaitAsk(6)
+        picture = WaitAsk(6)
         self.assertIn('Initial velocity = 50 m/s,   angle = 45°', english())
         self.assertIn('Enter the velocity', english())
         figures = Js('const d = document.getElementById("textbook").dataset;'
@@ -814,7 +816,7 @@ class English(PageTest):
         self.assertIn('range 254.8 m, peak height 63.7 m, flight time 7.21 s', text)
         self.assertFalse(Overlap(Rect('#screen'), Rect('#textbook')))
         # The picture stays the program's own.
-        self.assertSamePicture(CanvasNow(), Headless(INI_V_N, '50\r45\r').picture, 'Serbian')
+        self.assertSamePicture(picture, Headless(INI_V_N, '50\r45\r').picture, 'Serbian')
 
     def test_the_manual_is_a_page_of_the_site(self):
         OpenPage(INI_V_N)
