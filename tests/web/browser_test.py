@@ -731,6 +731,33 @@ class FirstKey(PageTest):
         WaitAsk(0)
         self.assertIsNotNone(Record()['firstPicture'])
 
+    def test_a_key_before_the_module_waits_with_progress(self):
+        OpenPage(INI_V_N)
+        Cdp('Network.enable')
+        Cdp('Network.setBypassServiceWorker', bypass=True)
+        Cdp('Network.setCacheDisabled', cacheDisabled=True)
+        # 1.6 Mbit/s and 150 ms: the module takes seconds.
+        Cdp('Network.emulateNetworkConditions', offline=False, latency=150,
+            downloadThroughput=200000, uploadThroughput=200000)
+        try:
+            browser.refresh()
+            WaitFor('the page', lambda: Js('return window.loftan && loftan.state') == 'ready')
+            Js('loftan.keepPictures = true')
+            self.assertFalse(Js('return loftan.wasm.ready'))
+            Type('5')
+            total = os.path.getsize(os.path.join(args.site, 'loftan.wasm')) / 1024
+            text = WaitFor('the progress line', lambda: Js(
+                'const t = document.getElementById("message-text").textContent;'
+                'return / of \\d+ kB$/.test(t) && t'))
+            self.assertRegex(text, r'^Loading… \d+ of %d kB$' % round(total))
+            self.assertSamePicture(WaitAsk(1), Headless(INI_V_N, '5').picture, 'key while loading')
+        finally:
+            Cdp('Network.emulateNetworkConditions', offline=False, latency=0,
+                downloadThroughput=-1, uploadThroughput=-1)
+            Cdp('Network.setCacheDisabled', cacheDisabled=False)
+            Cdp('Network.setBypassServiceWorker', bypass=False)
+            Cdp('Network.disable')
+
     def test_address_keys_show_a_shot(self):
         typed = '50\\r45\\r'
         OpenPage(INI_V_N, url=server_url + '?keys=' + urllib.parse.quote(typed) + '&other=1')
