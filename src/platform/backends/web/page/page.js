@@ -734,7 +734,10 @@
     });
     button.addEventListener('contextmenu', (event) => event.preventDefault());
   }
-  keysToggle.addEventListener('click', () => ShowKeypad(keypad.hidden));
+  keysToggle.addEventListener('click', () => {
+    ShowKeypad(keypad.hidden);
+    canvas.focus();  // keys typed next are the program's, not the button's
+  });
   document.addEventListener('touchstart', () => {
     if (!keyTyped && keypad.hidden && !keypad.dataset.shownOnce) {
       keypad.dataset.shownOnce = 'yes';
