@@ -1,18 +1,70 @@
 # Puts the Loftan page together (cmake -P): page/index.html with page.css and page.js in their
-# places and the sample loftan.ini in page.js; the program's module either as a script file
-# beside the page (loftan.js) or, given INLINE_MODULE, inside the page itself.
-#   cmake -DPAGE_DIR=... -DSAMPLE_INI=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] -P this
+# places, and in page.js the sample loftan.ini, the glossary's English renderings, the GIF
+# encoder and recorder, and the version; the program's module either as a script file beside
+# the page (loftan.js) or, given INLINE_MODULE, inside the page itself.
+#   cmake -DPAGE_DIR=... -DSAMPLE_INI=... -DGLOSSARY=docs/glossary.tsv -DGIF_ENCODER=omggif.js
+#         -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] -P this
 cmake_minimum_required(VERSION 3.25)
 file(READ "${PAGE_DIR}/index.html" page)
 file(READ "${PAGE_DIR}/page.css" style)
 file(READ "${PAGE_DIR}/page.js" script)
+file(READ "${PAGE_DIR}/recorder.js" recorder)
+file(READ "${GIF_ENCODER}" encoder)
 
-# The sample as a JavaScript string literal, byte by byte, so its CR LF line ends survive.
+# A JavaScript string literal of text, every byte as \xNN, so nothing in it can end the string
+# or the script element (and the sample's CR LF line ends survive).
+function(js_string text out)
+  string(HEX "${text}" hex)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" hex "${hex}")
+  set(${out} "\"${hex}\"" PARENT_SCOPE)
+endfunction()
+
+# The sample as bytes.
 file(READ "${SAMPLE_INI}" sample HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" sample "${sample}")
 string(REPLACE "\"@SAMPLE_INI@\"" "\"${sample}\"" script "${script}")
 
+# The glossary: rows of id, where, shown, English (UTF-8), after its comment lines and header.
+# Read whole, with its semicolons held aside, since CMake's lists are split at them.
+file(READ "${GLOSSARY}" rows)
+string(REPLACE ";" "@SEMICOLON@" rows "${rows}")
+string(REPLACE "\n" ";" rows "${rows}")
+set(glossary "")
+set(header TRUE)
+foreach(row IN LISTS rows)
+  if(row MATCHES "^#" OR row STREQUAL "")
+    continue()
+  endif()
+  if(header)
+    set(header FALSE)
+    continue()
+  endif()
+  if(NOT row MATCHES "^([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t]*)$")
+    message(FATAL_ERROR "${GLOSSARY}: a row without 4 columns: ${row}")
+  endif()
+  set(entry "")
+  foreach(i RANGE 1 4)
+    string(REPLACE "@SEMICOLON@" ";" field "${CMAKE_MATCH_${i}}")
+    js_string("${field}" literal)
+    string(APPEND entry "${literal}, ")
+  endforeach()
+  string(APPEND glossary "    [${entry}],\n")
+endforeach()
+string(REPLACE "/*@GLOSSARY@*/" "${glossary}" script "${script}")
+string(REPLACE "@VERSION@" "${VERSION}" script "${script}")
 if(DEFINED INLINE_MODULE)
+  string(REPLACE "const kOneFile = false;" "const kOneFile = true;" script "${script}")
+endif()
+
+# The encoder is a plain script that defines GifWriter; the recorder uses it.
+string(REPLACE "</script" "<\\/script" encoder "${encoder}")
+string(REPLACE "/*@GIF_ENCODER@*/" "${encoder}\n${recorder}" page "${page}")
+
+if(DEFINED INLINE_MODULE)
+  # Opened from disk, the page can fetch no file beside it: no manifest, no icon file.
+  string(REPLACE "<link rel=\"icon\" type=\"image/png\" href=\"favicon.png\">"
+    "<link rel=\"icon\" href=\"data:,\">" page "${page}")
+  string(REPLACE "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" "" page "${page}")
   file(READ "${INLINE_MODULE}" module)
   # The module must not end the script element it sits in.
   string(REPLACE "</script" "<\\/script" module "${module}")

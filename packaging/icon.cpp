@@ -1,7 +1,8 @@
 // loftan-icon: draws the desktop icon with our own graphics kernel — a trail of yellow circles
 // over the chart's axes inside the program's grey frame — and writes it as a PNG of one size,
 // or as the palette indices the window builds its own icon from (FILE.inc, a C++ initializer).
-// Each size is drawn at that size, not scaled, so small icons stay sharp.
+// Each size is drawn at that size, not scaled, so small icons stay sharp; the web page's larger
+// and maskable icons are a drawn size blown up by whole pixels, inside a black border.
 #include <png.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace {
 constexpr int kPaletteSize = 16;
 constexpr int kSmallest = 16;
 constexpr int kLargest = 256;              // the largest hicolor size desktops ask for
+constexpr int kLargestScale = 4;           // blown up further, the pixels show as blocks
 constexpr int kThickFrom = 128;            // from this size the axes are 3 pixels wide
 constexpr double kApexShare = 0.72;        // the trail's apex, as a share of the plot's height
 constexpr double kTrailEnds = 0.86;        // the ball is still in flight: the trail stops here
@@ -97,9 +99,10 @@ void DrawIcon(int size) {
   }
 }
 
-// Writes the top left size x size pixels as a 16-colour palette PNG. libpng's simplified API
-// removes the file again when writing fails, so no partial icon is left behind.
-bool WriteIcon(int size, const char* path) {
+// Writes the top left size x size pixels as a 16-colour palette PNG, each pixel a scale x scale
+// block, inside border black pixels on every side. libpng's simplified API removes the file
+// again when writing fails, so no partial icon is left behind.
+bool WriteIcon(int size, int scale, int border, const char* path) {
   std::vector<std::uint8_t> rgb(kPaletteSize * 3);
   for (int i = 0; i < kPaletteSize; ++i) {
     const std::uint32_t colour = graph::PaletteRgb(i);
@@ -107,14 +110,22 @@ bool WriteIcon(int size, const char* path) {
     rgb[i * 3 + 1] = static_cast<std::uint8_t>(colour >> 8);
     rgb[i * 3 + 2] = static_cast<std::uint8_t>(colour);
   }
+  const int side = size * scale + 2 * border;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side, kBlack);
+  for (int y = 0; y < size * scale; ++y) {
+    for (int x = 0; x < size * scale; ++x) {
+      pixels[static_cast<std::size_t>(y + border) * side + x + border] =
+          graph::Pixels()[static_cast<std::size_t>(y / scale) * graph::kWidth + x / scale];
+    }
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(size);
-  image.height = static_cast<png_uint_32>(size);
+  image.width = static_cast<png_uint_32>(side);
+  image.height = static_cast<png_uint_32>(side);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = kPaletteSize;
-  if (png_image_write_to_file(&image, path, /*convert_to_8bit=*/0, graph::Pixels(),
-                              /*row_stride=*/graph::kWidth, rgb.data()) == 0) {
+  if (png_image_write_to_file(&image, path, /*convert_to_8bit=*/0, pixels.data(),
+                              /*row_stride=*/side, rgb.data()) == 0) {
     std::fprintf(stderr, "loftan-icon: cannot write '%s': %s\n", path, image.message);
     png_image_free(&image);
     return false;
@@ -141,23 +152,35 @@ bool WriteIndices(int size, const char* path) {
   return false;
 }
 
+// A whole number in [low, high] from text, or -1.
+int Number(std::string_view text, int low, int high) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return -1;
+  }
+  return value;
+}
+
 }  // namespace
 }  // namespace loftan
 
 int main(int argc, char** argv) {
-  int size = 0;
-  const std::string_view text = argc == 3 ? argv[1] : "";
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
-  if (argc != 3 || error != std::errc() || end != text.data() + text.size() ||
-      size < loftan::kSmallest || size > loftan::kLargest) {
-    std::fprintf(stderr, "usage: loftan-icon SIZE FILE.png|FILE.inc  (SIZE from %d to %d)\n",
-                 loftan::kSmallest, loftan::kLargest);
+  const int size = argc >= 3 ? loftan::Number(argv[1], loftan::kSmallest, loftan::kLargest) : -1;
+  const int scale = argc >= 4 ? loftan::Number(argv[3], 1, loftan::kLargestScale) : 1;
+  const int border = argc >= 5 ? loftan::Number(argv[4], 0, loftan::kLargest) : 0;
+  const std::string_view file = argc >= 3 ? argv[2] : "";
+  const bool indices = file.size() > 4 && file.substr(file.size() - 4) == ".inc";
+  if (argc < 3 || argc > 5 || size < 0 || scale < 0 || border < 0 || (indices && argc != 3)) {
+    std::fprintf(stderr,
+                 "usage: loftan-icon SIZE FILE.png [SCALE [BORDER]] | SIZE FILE.inc  (SIZE from %d "
+                 "to %d, SCALE from 1 to %d, BORDER black pixels from 0 to %d)\n",
+                 loftan::kSmallest, loftan::kLargest, loftan::kLargestScale, loftan::kLargest);
     return 2;
   }
   std::int16_t driver = loftan::kDetect, mode = 0;
   loftan::InitGraph(driver, mode, "");
   loftan::DrawIcon(size);
-  const std::string_view file = argv[2];
-  const bool indices = file.size() > 4 && file.substr(file.size() - 4) == ".inc";
-  return (indices ? loftan::WriteIndices(size, argv[2]) : loftan::WriteIcon(size, argv[2])) ? 0 : 1;
+  if (indices) return loftan::WriteIndices(size, argv[2]) ? 0 : 1;
+  return loftan::WriteIcon(size, scale, border, argv[2]) ? 0 : 1;
 }

@@ -16,7 +16,9 @@ test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang
 test_packages+=(x11-xkb-utils)
 # The web page: emscripten (with the Boost headers the program's arithmetic needs) and Python
 # for serving it; its tests drive Debian's Chromium with Selenium and read pictures with PIL.
-web_packages=(emscripten libboost1.81-dev python3)
+# Its icons come from the native icon program (the "run" tools), its manual page from
+# python3-markdown, its GIF encoder through npm (in the nodejs package here).
+web_packages=(emscripten libboost1.81-dev python3 "${run_packages[@]}" python3-markdown nodejs)
 test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
 package_packages=("${run_packages[@]}" dpkg-dev)

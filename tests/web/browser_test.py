@@ -1,15 +1,21 @@
 #!/usr/bin/python3
 """The Loftan page in a real browser: Debian's Chromium, driven through chromedriver by
 Selenium, with the page served on 127.0.0.1 (and the single file opened from file://). Keys are
-typed through the driver; the canvas is read back and compared pixel for pixel with what
+typed through the driver, taps through Chromium's touch events (DevTools protocol) under a
+phone's emulation; the canvas is read back and compared pixel for pixel with what
 loftan-headless draws for the same keys; the ends, the console lines, the tones (the page's
-record and its audio output) and the full-screen fit are checked.
+record and its audio output), the full-screen fit, the layouts, the saved picture and
+animation, the English of the screen, the settings editor's bounds and the page offline (its
+service worker) are checked.
 
     tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \\
         --headless build/loftan-headless [--output DIR] [unittest arguments]
 """
 import argparse
 import base64
+import io
+import json
+import math
 import os
 import shutil
 import subprocess
@@ -17,6 +23,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 from PIL import Image
 from selenium import webdriver
@@ -570,6 +577,448 @@ class FullScreen(PageTest):
                     wrong.append((px, py))
         self.assertGreater(compared, 1000, (shown.size, fit_w, fit_h))
         self.assertEqual(wrong[:5], [], 'picture pixels shown with another colour')
+
+
+# ---- touch, layouts, saving, the English of the screen, the editor's bounds, offline
+
+def Cdp(command, **params):
+    return browser.execute_cdp_cmd(command, params)
+
+
+def Emulate(width, height, mobile):
+    """A phone's or tablet's screen (mobile: touch, a coarse pointer) or a desktop's window."""
+    Cdp('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=1,
+        mobile=mobile)
+    Cdp('Emulation.setTouchEmulationEnabled', enabled=mobile, maxTouchPoints=5 if mobile else 1)
+
+
+def EndEmulation():
+    Cdp('Emulation.clearDeviceMetricsOverride')
+    Cdp('Emulation.setTouchEmulationEnabled', enabled=False)
+
+
+def Rect(selector):
+    return Js('const e = document.querySelector(arguments[0]);'
+              'if (!e || e.hidden || e.getClientRects().length === 0) return null;'
+              'const r = e.getBoundingClientRect();'
+              'return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,'
+              '        width: r.width, height: r.height}', selector)
+
+
+def Overlap(a, b):
+    return (a is not None and b is not None and a['left'] < b['right'] - 0.5 and
+            b['left'] < a['right'] - 0.5 and a['top'] < b['bottom'] - 0.5 and
+            b['top'] < a['bottom'] - 0.5)
+
+
+def Tap(selector):
+    """A finger's tap on the element's centre, as a touch screen sends it."""
+    r = Rect(selector)
+    x, y = (r['left'] + r['right']) / 2, (r['top'] + r['bottom']) / 2
+    Cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
+    Cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
+
+def TapKeys(typed):
+    """Taps the keypad's buttons for typed (\\r Enter, \\x1b Escape, \\x08 Backspace)."""
+    notation = {'\r': '\\\\r', '\x1b': '\\\\e', '\x08': '\\\\x08'}
+    for ch in typed:
+        Tap('#keypad button[data-key="%s"]' % notation.get(ch, ch))
+
+
+def Saved():
+    """The last file the page saved: its name and bytes."""
+    saved = browser.execute_async_script('''
+        const done = arguments[arguments.length - 1];
+        const saved = loftan.lastSaved;
+        if (!saved) return done(null);
+        const reader = new FileReader();
+        reader.onload = () => done([saved.name, reader.result.split(',')[1]]);
+        reader.readAsDataURL(saved.blob);''')
+    return saved[0], base64.b64decode(saved[1])
+
+
+def SaveButton(name):
+    Js('loftan.lastSaved = null')
+    browser.find_element('id', name).click()
+    WaitFor('the saved file', lambda: Js('return loftan.lastSaved !== null'))
+    return Saved()
+
+
+class Touch(PageTest):
+    def tearDown(self):
+        EndEmulation()
+        super().tearDown()
+
+    def test_a_shot_typed_only_by_tapping_equals_headless(self):
+        Emulate(412, 915, mobile=True)
+        OpenPage(INI_V_N)
+        Tap('#picture')  # starts the program; the tap types nothing
+        WaitRunning()
+        WaitFor('the keypad', lambda: Rect('#keypad') is not None)
+        self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture, 'tapped start')
+        # Backspace is a character to the velocity field, as on a keyboard: refused, asked again.
+        TapKeys('5\x08\r')
+        self.assertSamePicture(WaitAsk(3), Headless(INI_V_N, '5\x08\r').picture, 'tapped Backspace')
+        shot = '1E2\r-45\r+50.5\r45\r'
+        TapKeys(shot)
+        # Each tap typed once: exactly these codes reached the program.
+        self.assertSamePicture(WaitAsk(3 + len(shot)), Headless(INI_V_N, '5\x08\r' + shot).picture,
+                               'tapped shot')
+        self.assertEqual(Record()['asks'][-1]['keys'], 3 + len(shot))
+        TapKeys('\x1b')
+        self.assertEqual(WaitEnded()['status'], 1)
+        self.assertIn('Tap or press Enter', Js(
+            'return document.getElementById("message-text").textContent'))
+
+    def test_layouts_keep_the_picture_uncovered(self):
+        for width, height, mobile in [(412, 915, True), (915, 412, True), (1024, 768, False)]:
+            with self.subTest('%dx%d' % (width, height)):
+                Emulate(width, height, mobile)
+                OpenPage(INI_V_N)
+                if not mobile:
+                    self.assertIsNone(Rect('#keypad'), 'keys hidden with a fine pointer')
+                    browser.find_element('id', 'keys-toggle').click()
+                canvas = Rect('#screen')
+                keypad = Rect('#keypad')
+                self.assertIsNotNone(keypad)
+                self.assertGreaterEqual(canvas['left'], -0.5)
+                self.assertGreaterEqual(canvas['top'], -0.5)
+                self.assertLessEqual(canvas['right'], width + 0.5)
+                self.assertLessEqual(canvas['bottom'], height + 0.5)
+                for other in ['#keypad', '#tools', '#fullscreen', '#english', '#help',
+                              '#console-box', '#message-text']:
+                    if other == '#message-text':
+                        continue  # the start screen's message is meant to lie over it
+                    self.assertFalse(Overlap(canvas, Rect(other)), other + ' covers the picture')
+                for button in Js('return [...document.querySelectorAll("#keypad button")].map('
+                                 'b => [b.getBoundingClientRect().width,'
+                                 '      b.getBoundingClientRect().height])'):
+                    self.assertGreaterEqual(min(button), 48)
+                if height > width:
+                    self.assertAlmostEqual(canvas['width'], width, delta=1)
+                    self.assertGreaterEqual(keypad['top'], canvas['bottom'] - 0.5)
+                    # The console collapsed to one line that opens.
+                    self.assertFalse(Js('return document.getElementById("console-box").open'))
+                else:
+                    self.assertGreaterEqual(keypad['left'], canvas['right'] - 0.5)
+                if mobile and width > height:
+                    self.assertAlmostEqual(canvas['height'], height, delta=1)
+                EndEmulation()
+
+
+class FirstKey(PageTest):
+    def test_the_key_that_starts_the_program_is_its_first_key(self):
+        OpenPage(INI_V_N)
+        Type('200\r30\r')  # the 2 starts it and is typed
+        self.assertSamePicture(WaitAsk(7), Headless(INI_V_N, '200\r30\r').picture, 'first key')
+        Type('\x1b')
+        self.assertEqual(WaitEnded()['status'], 1)
+
+    def test_enter_only_starts_it(self):
+        OpenPage(INI_V_N)
+        Type(ENTER)
+        WaitRunning()
+        self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture, 'Enter starts')
+        self.assertEqual(Record()['asks'][0]['keys'], 0)
+
+    def test_the_module_is_ready_before_the_key(self):
+        OpenPage(INI_V_N)
+        WaitFor('the module', lambda: Js('return loftan.wasm.ready'))
+        wasm = Js('return loftan.wasm')
+        self.assertEqual(wasm['loaded'], os.path.getsize(os.path.join(args.site, 'loftan.wasm')))
+        Click()
+        WaitAsk(0)
+        self.assertIsNotNone(Record()['firstPicture'])
+
+    def test_a_key_before_the_module_waits_with_progress(self):
+        OpenPage(INI_V_N)
+        Cdp('Network.enable')
+        Cdp('Network.setBypassServiceWorker', bypass=True)
+        Cdp('Network.setCacheDisabled', cacheDisabled=True)
+        # 1.6 Mbit/s and 150 ms: the module takes seconds.
+        Cdp('Network.emulateNetworkConditions', offline=False, latency=150,
+            downloadThroughput=200000, uploadThroughput=200000)
+        try:
+            browser.refresh()
+            WaitFor('the page', lambda: Js('return window.loftan && loftan.state') == 'ready')
+            Js('loftan.keepPictures = true')
+            self.assertFalse(Js('return loftan.wasm.ready'))
+            Type('5')
+            total = os.path.getsize(os.path.join(args.site, 'loftan.wasm')) / 1024
+            text = WaitFor('the progress line', lambda: Js(
+                'const t = document.getElementById("message-text").textContent;'
+                'return / of \\d+ kB$/.test(t) && t'))
+            self.assertRegex(text, r'^Loading… \d+ of %d kB$' % round(total))
+            self.assertSamePicture(WaitAsk(1), Headless(INI_V_N, '5').picture, 'key while loading')
+        finally:
+            Cdp('Network.emulateNetworkConditions', offline=False, latency=0,
+                downloadThroughput=-1, uploadThroughput=-1)
+            Cdp('Network.setCacheDisabled', cacheDisabled=False)
+            Cdp('Network.setBypassServiceWorker', bypass=False)
+            Cdp('Network.disable')
+
+    def test_address_keys_show_a_shot(self):
+        typed = '50\\r45\\r'
+        OpenPage(INI_V_N, url=server_url + '?keys=' + urllib.parse.quote(typed) + '&other=1')
+        self.assertIn('this address types a shot', Js(
+            'return document.getElementById("message-text").textContent'))
+        Type('7')  # starts it; the address's keys are the ones typed
+        self.assertSamePicture(WaitAsk(6), Headless(INI_V_N, '50\r45\r').picture, '?keys=')
+        Type('\x1b')
+        self.assertEqual(WaitEnded()['status'], 1)
+        Type(ENTER)  # run again: the address's keys were typed once
+        self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture, '?keys= run again')
+
+
+class Saving(PageTest):
+    # Saved after Ctrl-Break, which leaves the last picture standing: a running program's
+    # cursor blinks, so the moment of a save would decide its phase.
+    def Shot(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        Type('50\r45\r')
+        WaitAsk(6)
+        CtrlBreak()
+        self.assertEqual(WaitEnded()['status'], 255)
+
+    def test_save_picture_equals_the_screenshot(self):
+        self.Shot()
+        name, data = SaveButton('save-picture')
+        self.assertEqual(name, 'loftan.png')
+        saved = Image.open(io.BytesIO(data))
+        self.assertEqual(saved.size, (WIDTH, HEIGHT))
+        reference = Headless(INI_V_N, '50\r45\r', 'wait 60000\nbreak\n')
+        self.assertSamePicture(saved.convert('RGB'), reference.picture, 'saved picture')
+
+    def test_save_animation_is_the_session(self):
+        self.Shot()
+        name, data = SaveButton('save-animation')
+        record = Record()
+        self.assertEqual(name, 'loftan.gif')
+        gif = Image.open(io.BytesIO(data))
+        total_ms, frames = 0, 0
+        for index in range(gif.n_frames):
+            gif.seek(index)
+            total_ms += gif.info['duration']
+            frames += 1
+        self.assertSamePicture(gif.convert('RGB'), CanvasNow(), 'last GIF frame')
+        self.assertGreater(frames, 20)
+        # Whole centiseconds from the start: the sum is the session's time within a frame (a
+        # flight's step is 25 ms).
+        session_ms = record['gifSaved']['end'] - record['gifSaved']['start']
+        self.assertAlmostEqual(total_ms, session_ms, delta=25)
+        # The next animation starts where this one ended: one still frame.
+        name, data = SaveButton('save-animation')
+        self.assertEqual(Image.open(io.BytesIO(data)).n_frames, 1)
+
+
+class English(PageTest):
+    def test_prompts_and_status_in_english_and_textbook_values(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        WaitAsk(0)
+        english = lambda: Js('return document.getElementById("english-text").textContent')
+        self.assertIn('Enter the velocity (m/s, <ESC> to quit)', english())
+        self.assertIsNone(Rect('#textbook'))
+        Type('50\r')
+        WaitAsk(3)
+        self.assertIn('Enter the angle (°, <ESC> to quit)', english())
+        Type('45\r')
+        picture = WaitAsk(6)
+        self.assertIn('Initial velocity = 50 m/s,   angle = 45°', english())
+        self.assertIn('Enter the velocity', english())
+        figures = Js('const d = document.getElementById("textbook").dataset;'
+                     'return [Number(d.range), Number(d.peak), Number(d.time)]')
+        theta = math.radians(45)
+        expected = [50 ** 2 * math.sin(2 * theta) / 9.81, 50 ** 2 * math.sin(theta) ** 2 / 19.62,
+                    2 * 50 * math.sin(theta) / 9.81]
+        for got, want in zip(figures, expected):
+            self.assertAlmostEqual(got, want, places=6)
+        text = Js('return document.getElementById("textbook").textContent')
+        self.assertIn('without air', text)
+        self.assertIn('g = 9.81 m/s²', text)
+        self.assertIn('range 254.8 m, peak height 63.7 m, flight time 7.21 s', text)
+        self.assertFalse(Overlap(Rect('#screen'), Rect('#textbook')))
+        # The picture stays the program's own.
+        self.assertSamePicture(picture, Headless(INI_V_N, '50\r45\r').picture, 'Serbian')
+
+    def test_the_manual_is_a_page_of_the_site(self):
+        OpenPage(INI_V_N)
+        href = Js('return document.getElementById("manual-link").href')
+        browser.get(href)
+        self.assertIn('Loftan', browser.title)
+        self.assertGreater(len(browser.find_elements('css selector', 'h2')), 3)
+        self.assertGreater(len(browser.find_elements('css selector', 'table')), 0)
+
+
+class SettingsBounds(PageTest):
+    def Note(self):
+        return Js('const n = document.getElementById("ini-status");'
+                  'return n.hidden ? "" : n.textContent')
+
+    def test_a_huge_paste_is_cut_and_kept(self):
+        OpenPage(INI_V_N)
+        Js('const editor = document.getElementById("ini"); editor.focus(); editor.select();'
+           'document.execCommand("insertText", false, "CURSOR = V\\\\r\\\\nSOUND = N\\\\r\\\\n" +'
+           '                     "x".repeat(10 * 1024 * 1024));')
+        stored = Js('return JSON.parse(localStorage.getItem("loftan.ini"))')
+        self.assertEqual(len(stored['bytes']), 4096)
+        self.assertTrue(stored['bytes'].startswith(INI_V_N))
+        self.assertIn('Cut to 4096 bytes', self.Note())
+        browser.refresh()
+        WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
+        self.assertEqual(len(Js('return JSON.parse(localStorage.getItem("loftan.ini")).bytes')),
+                         4096)
+        Js('loftan.keepPictures = true')
+        Click()
+        WaitRunning()
+        self.assertSamePicture(WaitAsk(0), Headless(INI_V_N + 'x' * (4096 - len(INI_V_N)),
+                                                    '').picture, 'after the paste')
+
+    def test_a_refused_store_says_not_saved(self):
+        OpenPage(INI_V_N)
+        Js('Storage.prototype.setItem = function() {'
+           '  throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); }')
+        browser.find_element('css selector', 'input[name=cursor][value=H]').click()
+        self.assertTrue(self.Note().startswith('not saved: '), self.Note())
+        self.assertIn('quota', self.Note())
+        Click()  # the file as shown is the one the program gets
+        WaitRunning()
+        self.assertSamePicture(WaitAsk(0), Headless('CURSOR = H\r\nSOUND = N\r\n', '').picture,
+                               'unsaved file used')
+
+    def test_a_store_that_is_not_bytes_is_damaged(self):
+        OpenPage(INI_V_N)
+        Js('localStorage.setItem("loftan.ini", JSON.stringify('
+           '{present: true, bytes: "CURSOR = V\\r\\nSOUND = \\u0100\\r\\n"}))')
+        browser.refresh()
+        WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
+        Js('loftan.keepPictures = true')
+        self.assertIn('damaged', self.Note())
+        with open(os.path.join(SOURCE, 'loftan.ini'), 'rb') as f:
+            sample = f.read().decode('latin-1')
+        self.assertEqual(Js('return document.getElementById("ini").value'),
+                         sample.replace('\r', '\\r').replace('\n', '\\n\n'))
+        Click()
+        WaitRunning()
+        self.assertSamePicture(WaitAsk(0), Headless(sample, '').picture, 'the sample used')
+
+
+class LastPicture(PageTest):
+    def test_ctrl_break_with_a_key_waiting_shows_the_last_picture(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        Type(LONG_SHOT)
+        WaitFor('the flight', lambda: sum(d['ms'] == 25 for d in Record()['delays']) >= 20)
+        Type('7')
+        CtrlBreak()
+        record = WaitEnded()
+        self.assertEqual(record['status'], 255)
+        reference = Headless(INI_V_N, '', 'type 1000\\r45\\r\nwait 1000\ntype 7\nbreak\n')
+        self.assertEqual(reference.Exit() & 0xFF, 255)
+        self.assertSamePicture(CanvasNow(), reference.picture, 'Ctrl-Break, a key waiting')
+
+
+class Installable(PageTest):
+    def test_manifest_and_icons(self):
+        OpenPage(INI_V_N)
+        manifest = browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            const link = document.querySelector('link[rel=manifest]');
+            fetch(link.href).then(r => r.text()).then(done, e => done(String(e)));''')
+        manifest = json.loads(manifest)
+        for key in ['name', 'short_name', 'start_url', 'display', 'background_color',
+                    'theme_color', 'icons']:
+            self.assertIn(key, manifest)
+        self.assertEqual(manifest['display'], 'standalone')
+        purposes = set()
+        for icon in manifest['icons']:
+            size = browser.execute_async_script('''
+                const done = arguments[arguments.length - 1];
+                const image = new Image();
+                image.onload = () => done([image.naturalWidth, image.naturalHeight]);
+                image.onerror = () => done(null);
+                image.src = arguments[0];''', icon['src'])
+            self.assertEqual('%dx%d' % tuple(size), icon['sizes'], icon['src'])
+            purposes.add(icon['purpose'])
+        self.assertEqual({manifest['icons'][0]['sizes'], manifest['icons'][1]['sizes']},
+                         {'192x192', '512x512'})
+        self.assertIn('maskable', purposes)
+        favicon = browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            const image = new Image();
+            image.onload = () => done(image.naturalWidth);
+            image.onerror = () => done(0);
+            image.src = document.querySelector('link[rel=icon]').href;''')
+        self.assertGreater(favicon, 0)
+
+
+class Offline(PageTest):
+    """On a copy of the site with a server of its own, so its service worker stays there."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder = tempfile.mkdtemp(prefix='loftan-site-')
+        self.site = os.path.join(self.folder, 'site')
+        shutil.copytree(args.site, self.site)
+        self.server = subprocess.Popen([sys.executable, SERVE, self.site], stdout=subprocess.PIPE,
+                                       text=True)
+        self.url = self.server.stdout.readline().strip()
+
+    def tearDown(self):
+        Cdp('Network.emulateNetworkConditions', offline=False, latency=0, downloadThroughput=-1,
+            uploadThroughput=-1)
+        Cdp('Network.disable')
+        browser.get('about:blank')
+        self.server.terminate()
+        self.server.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+        super().tearDown()
+
+    def Caches(self):
+        return browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            caches.keys().then(done, () => done(null));''')
+
+    def WaitControlled(self):
+        OpenPage(INI_V_N, url=self.url)
+        WaitFor('the service worker', lambda: Js('return navigator.serviceWorker.controller !== '
+                                                 'null'))
+
+    def test_runs_a_shot_offline_after_one_visit(self):
+        self.WaitControlled()
+        Cdp('Network.enable')
+        Cdp('Network.emulateNetworkConditions', offline=True, latency=0, downloadThroughput=-1,
+            uploadThroughput=-1)
+        browser.refresh()
+        WaitFor('the page offline', lambda: Js('return window.loftan && loftan.state') == 'ready')
+        Js('loftan.keepPictures = true')
+        Click()
+        WaitRunning()
+        Type('50\r45\r')
+        self.assertSamePicture(WaitAsk(6), Headless(INI_V_N, '50\r45\r').picture, 'offline')
+        ok = browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            fetch('manual.html').then(r => r.text()).then(t => done(t.includes('<h2')),
+                                                             () => done(false));''')
+        self.assertTrue(ok, 'the manual offline')
+
+    def test_a_new_build_replaces_the_cache(self):
+        self.WaitControlled()
+        old = WaitFor('the cache', lambda: self.Caches())
+        self.assertEqual(len(old), 1)
+        self.assertTrue(old[0].startswith('loftan-'), old)
+        worker = os.path.join(self.site, 'sw.js')
+        with open(worker) as f:
+            text = f.read()
+        with open(worker, 'w') as f:
+            f.write(text.replace(old[0], 'loftan-next-build'))
+        browser.refresh()
+        WaitFor('the new cache alone', lambda: self.Caches() == ['loftan-next-build'])
 
 
 def main():

@@ -125,8 +125,10 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
   if (code) return fail(code.message());
   if (file.filename().empty()) return fail("it is a folder");
   const fs::path folder = file.parent_path();
-  std::string shown_folder = file::Utf8FromPath(file::PathFromUtf8(path).parent_path());
-  if (shown_folder.empty()) shown_folder = ".";
+  // The folder as the user named it ("." for none). Built whole, not assigned after: GCC 12's
+  // -Wrestrict misreads a short literal assigned to a string here at -O3.
+  const std::string named_folder = file::Utf8FromPath(file::PathFromUtf8(path).parent_path());
+  const std::string shown_folder = named_folder.empty() ? std::string(1, '.') : named_folder;
   const fs::file_status folder_status = fs::status(folder, code);
   if (!fs::exists(folder_status)) return fail("the folder '" + shown_folder + "' does not exist");
   if (!fs::is_directory(folder_status)) return fail("'" + shown_folder + "' is not a folder");

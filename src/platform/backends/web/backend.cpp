@@ -89,7 +89,7 @@ bool OpenGraphics() {
   // The canvas starts black, as the picture does; the first present brings all of it.
   screen.rgba.fill(screen.colours[kBlack]);
   if (loftan_web_open(reinterpret_cast<std::uint8_t*>(screen.rgba.data()), graph::kWidth,
-                      graph::kHeight) == 0) {
+                      graph::kHeight, screen.colours.data()) == 0) {
     return false;
   }
   screen.open = true;
@@ -142,11 +142,19 @@ void ToneOff() {
   loftan_web_tone(0);
 }
 
-void Record(const TraceEvent&) {}
+// Only drawn text reaches the page, which shows its English beside the picture.
+void Record(const TraceEvent& event) {
+  if (event.kind == TraceKind::kText && screen.open) {
+    loftan_web_text(event.text.data(), static_cast<int>(event.text.size()));
+  }
+}
 
 void BeforeConsoleLine(std::string_view) {}
 
 void Finish(int status) {
+  // What was drawn last stays in view after the end: a key waiting (and Ctrl-Break) may have
+  // kept the last picture from being presented yet.
+  Present();
   if (speaker.tone) speaker.tone->SetDivisor(0);
   loftan_web_finish(status & 0xFF);
 }

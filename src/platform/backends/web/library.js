@@ -82,7 +82,7 @@ mergeInto(LibraryManager.library, {
   },
 
   loftan_web_open__deps: ['$LoftanWeb'],
-  loftan_web_open: function(rgba, width, height) {
+  loftan_web_open: function(rgba, width, height, palette) {
     // Desynchronized: the canvas reaches the screen without a full page frame each time,
     // which halves what a blinking cursor costs.
     var context = LoftanWeb.page.canvas.getContext('2d', {alpha: false, desynchronized: true});
@@ -91,12 +91,19 @@ mergeInto(LibraryManager.library, {
     LoftanWeb.image = new ImageData(
         new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
     context.putImageData(LoftanWeb.image, 0, 0);
+    LoftanWeb.page.opened(LoftanWeb.image, HEAPU32.slice(palette >> 2, (palette >> 2) + 16));
     return 1;
   },
 
   loftan_web_present__deps: ['$LoftanWeb'],
   loftan_web_present: function(x, y, width, height) {
     LoftanWeb.context.putImageData(LoftanWeb.image, 0, 0, x, y, width, height);
+    LoftanWeb.page.presented(x, y, width, height);
+  },
+
+  loftan_web_text__deps: ['$LoftanWeb'],
+  loftan_web_text: function(bytes, length) {
+    LoftanWeb.page.text(HEAPU8.slice(bytes, bytes + length));
   },
 
   loftan_web_close__deps: ['$LoftanWeb'],

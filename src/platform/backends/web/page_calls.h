@@ -15,10 +15,12 @@ void loftan_web_start();
 int loftan_web_config_size();
 void loftan_web_config_copy(std::uint8_t* bytes);
 // Shows rgba (width * height pixels, 4 bytes each, kept for the whole run) in the page's canvas;
-// 0 when the canvas cannot draw.
-int loftan_web_open(std::uint8_t* rgba, int width, int height);
+// palette holds the 16 colours as rgba pixels. 0 when the canvas cannot draw.
+int loftan_web_open(std::uint8_t* rgba, int width, int height, const std::uint32_t* palette);
 // The rectangle of rgba at x, y of width by height pixels changed.
 void loftan_web_present(int x, int y, int width, int height);
+// The program drew text (its bytes, code page 437), for the page's English rendering.
+void loftan_web_text(const char* bytes, int length);
 // Graphics closed: the canvas goes black.
 void loftan_web_close();
 // The page's steady clock in milliseconds.

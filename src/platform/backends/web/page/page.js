@@ -1,11 +1,27 @@
-// The Loftan page: starts the program on the first key or click (with the audio, which browsers
-// allow only after a user gesture), routes key-downs to it, shows its console lines and how it
-// ended, runs it again as a fresh instance, and keeps loftan.ini in the browser's storage.
+// The Loftan page: loads the program's module at once and starts the program on the first key,
+// tap or click (with the audio, which browsers allow only after a user gesture), routes key-downs
+// and on-screen keys to it, shows its console lines, the English of its texts and how it ended,
+// saves its picture and animation, runs it again as a fresh instance, and keeps loftan.ini in
+// the browser's storage.
 'use strict';
 (function() {
   // The sample loftan.ini from the source tree, put in by the build.
   const kSampleIni = "@SAMPLE_INI@";
   const kStorageKey = 'loftan.ini';
+  // The program reads a few bytes of loftan.ini: more is never needed, and a bound keeps the
+  // editor quick and the store within its quota.
+  const kMaxIniBytes = 4096;
+  // The glossary (docs/glossary.tsv): id, where it shows, the text as shown, English.
+  const kGlossary = [
+/*@GLOSSARY@*/
+  ];
+  const kVersion = '@VERSION@';
+  // True in the single file, which carries its module inside and has no site around it.
+  const kOneFile = false;
+  // ?keys= in the address: at most this many keys are typed ahead.
+  const kMaxAddressKeys = 4096;
+  // The textbook's g, in m/s².
+  const kGravity = 9.81;
   // What the module's key function returns (web::KeyOutcome).
   const kKeyIgnored = 0;
   const kKeyToggleFullScreen = 2;
@@ -15,6 +31,7 @@
   const kAudioIdleMs = 8000;
   // Kept delays for the pacing record: a long flight and then some.
   const kDelayRecord = 4096;
+  const kPresentRecord = 8192;
   const kEndings = {
     1: 'Escape',
     77: 'configuration error',
@@ -26,9 +43,16 @@
   const canvas = document.getElementById('screen');
   const message = document.getElementById('message');
   const messageText = document.getElementById('message-text');
+  const consoleBox = document.getElementById('console-box');
+  const consoleLast = document.getElementById('console-last');
   const consoleArea = document.getElementById('console');
   const editor = document.getElementById('ini');
   const present = document.getElementById('ini-present');
+  const iniStatus = document.getElementById('ini-status');
+  const keypad = document.getElementById('keypad');
+  const keysToggle = document.getElementById('keys-toggle');
+  const englishText = document.getElementById('english-text');
+  const textbook = document.getElementById('textbook');
 
   let state = 'ready';  // ready, loading, running, ended
   let audio = null;     // {context, output}: output is an analyser in front of the speakers
@@ -36,26 +60,43 @@
   let altRightDown = false;
   // Keep the picture of every first ask for a key with none waiting (for tests).
   let keepPictures = false;
+  let keyTyped = false;  // a key-down has come from a keyboard
+  const touchFirst = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
 
   // ---- loftan.ini: bytes in storage, shown byte by byte in the editor
 
+  function Note(text) {
+    iniStatus.textContent = text;
+    iniStatus.hidden = text === '';
+  }
+
   function Load() {
+    let stored = null;
     try {
-      const stored = JSON.parse(localStorage.getItem(kStorageKey));
-      if (stored && typeof stored.bytes === 'string') {
-        return {present: stored.present !== false, bytes: stored.bytes};
-      }
+      stored = JSON.parse(localStorage.getItem(kStorageKey));
     } catch (e) {
-      // No storage (or a damaged entry): the sample.
+      stored = null;  // no storage, or not ours: the sample
+    }
+    if (stored && typeof stored.bytes === 'string') {
+      // Only bytes are ever stored: anything else is a damaged store, neither shown nor used.
+      if (/[^\x00-\xFF]/.test(stored.bytes)) {
+        Note('The stored loftan.ini is damaged (it holds characters that are not bytes) and is ' +
+             'not used: the sample is shown and given to the program; "Back to the sample" or ' +
+             'any change stores it.');
+        return {present: true, bytes: kSampleIni};
+      }
+      return {present: stored.present !== false, bytes: stored.bytes.slice(0, kMaxIniBytes)};
     }
     return {present: true, bytes: kSampleIni};
   }
 
-  function Save(file) {
+  // Stores the file; says so when the browser refuses (private mode, quota).
+  function Save(file, note) {
     try {
       localStorage.setItem(kStorageKey, JSON.stringify(file));
+      Note(note || '');
     } catch (e) {
-      // Storage refused (private mode, full): the file lasts until the page closes.
+      Note('not saved: ' + ((e && e.message) || e) + ' (the file lasts until the page closes)');
     }
   }
 
@@ -152,11 +193,21 @@
     Save(file);
     ShowFile();
   });
+  // A byte is at most four characters in the editor (\xNN), an LF five with its line break:
+  // the browser cuts a huge paste to this before the page looks at it.
+  editor.maxLength = kMaxIniBytes * 5;
   // The text is left as typed while it is edited (an escape is typed a character at a time),
   // and shown in its usual form once the editor is left.
   editor.addEventListener('input', () => {
-    file = {present: true, bytes: Bytes(editor.value)};
-    Save(file);
+    let bytes = Bytes(editor.value);
+    let note = '';
+    if (bytes.length > kMaxIniBytes) {
+      bytes = bytes.slice(0, kMaxIniBytes);
+      editor.value = View(bytes);
+      note = 'Cut to ' + kMaxIniBytes + ' bytes: the program reads only the first few.';
+    }
+    file = {present: true, bytes: bytes};
+    Save(file, note);
     ShowSettings();
   });
   editor.addEventListener('change', ShowFile);
@@ -198,6 +249,133 @@
   new ResizeObserver(Layout).observe(picture);
   window.addEventListener('resize', Layout);
 
+  // ---- the module: fetched and compiled while the start screen shows
+
+  const wasm = {module: null, promise: null, loaded: 0, total: 0, failed: false, readyAt: null};
+
+  function Preload() {
+    if (kOneFile || typeof WebAssembly !== 'object' || !window.fetch) return;
+    wasm.promise = fetch('loftan.wasm', {credentials: 'same-origin'}).then((response) => {
+      if (!response.ok) throw new Error('loftan.wasm: HTTP ' + response.status);
+      wasm.total = Number(response.headers.get('Content-Length')) || 0;
+      const reader = response.body.getReader();
+      // Counted as it arrives, and compiled as it arrives.
+      const counted = new ReadableStream({
+        pull(controller) {
+          return reader.read().then(({done, value}) => {
+            if (done) {
+              controller.close();
+              return;
+            }
+            wasm.loaded += value.length;
+            if (state === 'loading') ShowLoading();
+            controller.enqueue(value);
+          });
+        },
+      });
+      return WebAssembly.compileStreaming(
+          new Response(counted, {headers: {'Content-Type': 'application/wasm'}}));
+    }).then((module) => {
+      wasm.module = module;
+      wasm.readyAt = performance.now();
+      return module;
+    });
+    wasm.promise.catch(() => {
+      wasm.failed = true;
+    });
+  }
+
+  function ShowLoading() {
+    const kB = (n) => Math.round(n / 1024);
+    ShowMessage(wasm.total > 0 ? 'Loading… ' + kB(wasm.loaded) + ' of ' + kB(wasm.total) + ' kB'
+                               : 'Loading…');
+  }
+
+  // ---- what the screen shows, in English, and the textbook's figures for the last shot
+
+  function Pattern(shown) {
+    const escaped = shown.trim().replace(/[.*+?^$()|[\]\\]/g, '\\$&');
+    return new RegExp('^' + escaped.replace(/\{(\w+)\}/g, '(?<$1>.*?)') + '$');
+  }
+  // The glossary's strings are its file's UTF-8 bytes.
+  function Utf8(bytes) {
+    return new TextDecoder().decode(Uint8Array.from(bytes, (ch) => ch.charCodeAt(0)));
+  }
+  const kTexts = kGlossary.map(([id, where, shown, english]) => ({
+    id: id, pattern: Pattern(Utf8(shown)), english: Utf8(english).trim(),
+  }));
+  const kPrompts = ['velocity_prompt', 'angle_prompt'];
+
+  function Cp437(bytes) {
+    let text = '';
+    for (const b of bytes) text += b === 0xF8 ? '°' : String.fromCharCode(b < 128 ? b : 0xFFFD);
+    return text.trim();
+  }
+
+  // The page changes only when the text does: a flight redraws its status line every step,
+  // and a page that changes costs a layout and a paint.
+  function ShowEnglish(screen) {
+    const parts = [];
+    if (screen.prompt) parts.push(screen.prompt);
+    if (screen.status) parts.push(screen.status);
+    const text = parts.length ? parts.join(' · ') : '—';
+    if (englishText.textContent !== text) englishText.textContent = text;
+  }
+
+  // What each text drawn means: the same few texts come again at every step of a flight.
+  const kMeanings = new Map();
+  function Meaning(shown) {
+    let meaning = kMeanings.get(shown);
+    if (meaning !== undefined) return meaning;
+    meaning = null;
+    for (const known of kTexts) {
+      const match = known.pattern.exec(shown);
+      if (!match) continue;
+      let english = known.english;
+      for (const [name, value] of Object.entries(match.groups || {})) {
+        english = english.replace('{' + name + '}', value);
+      }
+      meaning = {id: known.id, english: english, groups: match.groups || {}};
+      break;
+    }
+    if (kMeanings.size > 1000) kMeanings.clear();
+    kMeanings.set(shown, meaning);
+    return meaning;
+  }
+
+  // Range, peak and time of flight without air for v m/s at a degrees, or null.
+  function Textbook(v, a) {
+    if (!isFinite(v) || !isFinite(a)) return null;
+    const theta = a * Math.PI / 180;
+    return {range: v * v * Math.sin(2 * theta) / kGravity,
+            peak: v * v * Math.sin(theta) ** 2 / (2 * kGravity),
+            time: 2 * v * Math.sin(theta) / kGravity};
+  }
+
+  function Figure(x, unit, digits) {
+    return x.toFixed(digits) +
+        ' ' + unit;
+  }
+
+  function ShowTextbook(shot) {
+    // The start-up's status line has no angle: no shot yet.
+    if (!shot || shot.v.trim() === '' || shot.a.trim() === '') return;
+    const t = Textbook(Number(shot.v), Number(shot.a));
+    if (!t) return;
+    textbook.dataset.range = t.range;
+    textbook.dataset.peak = t.peak;
+    textbook.dataset.time = t.time;
+    textbook.textContent = '';
+    const label = document.createElement('span');
+    label.className = 'label';
+    label.textContent = 'Textbook values without air (g = 9.81 m/s²) for ' + shot.v + ' m/s at ' +
+        shot.a + '°: ';
+    textbook.append(label, 'range ' + Figure(t.range, 'm', 1) + ', peak height ' +
+                    Figure(t.peak, 'm', 1) + ', flight time ' + Figure(t.time, 's', 2) +
+                    '. The chart differs: see the manual, "For teachers".');
+    textbook.hidden = false;
+  }
+
   // ---- the program
 
   function ShowMessage(text) {
@@ -208,10 +386,11 @@
   function ConsoleLine(line) {
     consoleArea.textContent += line + '\n';
     consoleArea.scrollTop = consoleArea.scrollHeight;
+    consoleLast.textContent = 'Console: ' + line;
     if (run) run.record.console.push(line);
   }
 
-  function StartAudio() {
+  function StartAudio(silent) {
     // Made (or resumed) inside the key or click that starts the program: browsers start audio
     // only from a user gesture.
     try {
@@ -224,7 +403,13 @@
         output.connect(context.destination);
         audio = {context: context, output: output};
       }
-      WakeAudio();
+      if (silent) {
+        // Made now (a gesture allows it) but kept still until a tone comes: sound is off.
+        clearTimeout(audioIdle);
+        audio.context.suspend().catch(() => {});
+      } else {
+        WakeAudio();
+      }
     } catch (e) {
       audio = null;  // no sound: the program runs silent
     }
@@ -247,22 +432,94 @@
     return context.getImageData(0, 0, canvas.width, canvas.height);
   }
 
-  function Start() {
+  // Keys from the address (?keys=, in loftan-headless's --type notation), typed ahead once the
+  // first run starts. Only printable ASCII, Enter, Escape, Tab and Backspace; nothing else of
+  // the address reaches the program.
+  function AddressKeys() {
+    let text = null;
+    try {
+      text = new URLSearchParams(location.search).get('keys');
+    } catch (e) {
+      text = null;
+    }
+    if (!text) return [];
+    const named = {'\r': ['Enter', 'Enter'], '\x1b': ['Escape', 'Escape'], '\t': ['Tab', 'Tab'],
+                   '\x08': ['Backspace', 'Backspace']};
+    const keys = [];
+    for (let i = 0; i < text.length && keys.length < kMaxAddressKeys; ++i) {
+      let ch = text[i];
+      if (ch === '\\' && i + 1 < text.length) {
+        const next = text[i + 1];
+        const simple = {r: '\r', n: '\n', t: '\t', e: '\x1b', '\\': '\\'}[next];
+        const hex = /^x([0-9A-Fa-f]{2})/.exec(text.slice(i + 1, i + 4));
+        if (simple !== undefined) {
+          ch = simple;
+          i += 1;
+        } else if (hex) {
+          ch = String.fromCharCode(parseInt(hex[1], 16));
+          i += 3;
+        }
+      }
+      if (named[ch]) {
+        keys.push([...named[ch], false, false, false, false]);
+      } else if (ch >= ' ' && ch <= '~') {
+        keys.push(CharacterKey(ch));
+      }
+    }
+    return keys;
+  }
+
+  // A character as a key-down: letters and digits with the code of their key.
+  function CharacterKey(ch) {
+    let code = '';
+    if (/[0-9]/.test(ch)) code = 'Digit' + ch;
+    if (/[A-Za-z]/.test(ch)) code = 'Key' + ch.toUpperCase();
+    return [ch, code, /[A-Z]/.test(ch), false, false, false];
+  }
+
+  let addressKeys = AddressKeys();
+
+  function Start(firstKey) {
     if (state !== 'ready' && state !== 'ended') return;
-    StartAudio();
+    // With sound off (in the usual form of the file) no tone comes: the audio output stays
+    // suspended instead of running, and costing the page, after every key.
+    const usual = file.present ? kCanonical.exec(file.bytes) : null;
+    const silent = usual !== null && usual[2] === 'N';
+    StartAudio(silent);
     state = 'loading';
-    ShowMessage('Loading…');
+    if (wasm.module || kOneFile) {
+      ShowMessage('');
+    } else {
+      ShowLoading();
+    }
     consoleArea.textContent = '';
+    consoleLast.textContent = 'Console';
     const record = {
       console: [],
       tones: [],   // {t, divisor}: every tone start, pitch change and stop
       asks: [],    // {t, keys}: the program asks for a key with none waiting
       delays: [],  // {ms, start, end}
+      presents: [],  // [t, x, y, width, height]: each rectangle that reached the canvas
       pictures: keepPictures ? {} : null,
       status: null,
+      keyAt: performance.now(),  // the key or tap that started this run
+      firstPicture: null,        // when the first picture reached the canvas
+      opened: null,              // when graphics opened
+      gifStart: null,            // when the animation to save begins
+      gifSaved: null,            // {start, end} of the last one saved
     };
-    const thisRun = {api: null, record: record, early: []};
+    const thisRun = {api: null, record: record, early: [], recorder: null, indices: null,
+                     silent: silent,
+                     colours: null, palette: null, image: null, endedAt: null};
+    if (addressKeys.length) {
+      thisRun.early.push(...addressKeys);
+      addressKeys = [];
+    } else if (firstKey) {
+      thisRun.early.push(firstKey);
+    }
     run = thisRun;
+    const screen = {prompt: '', status: '', shot: null};
+    ShowEnglish(screen);
     const page = {
       canvas: canvas,
       audio: audio,
@@ -276,12 +533,63 @@
         for (const key of thisRun.early) api.key(...key);
         thisRun.early = [];
       },
+      opened(image, palette) {
+        // The picture's palette indices, kept for the recorder from the canvas's colours.
+        thisRun.image = new Uint32Array(image.data.buffer, image.data.byteOffset,
+                                        image.width * image.height);
+        thisRun.colours = new Map();
+        thisRun.palette = [];
+        for (let i = 0; i < palette.length; ++i) {
+          thisRun.colours.set(palette[i], i);
+          const c = palette[i];
+          thisRun.palette.push((c & 0xFF) << 16 | (c & 0xFF00) | (c >>> 16 & 0xFF));
+        }
+        thisRun.indices = new Uint8Array(image.width * image.height);
+        record.opened = performance.now();
+        record.gifStart = record.opened;
+        thisRun.recorder = new LoftanRecorder(record.opened, thisRun.indices, thisRun.palette);
+      },
+      presented(x, y, width, height) {
+        const now = performance.now();
+        if (record.firstPicture === null) record.firstPicture = now;
+        if (record.presents.length === kPresentRecord) record.presents.shift();
+        record.presents.push([now, x, y, width, height]);
+        const image = thisRun.image, indices = thisRun.indices, colours = thisRun.colours;
+        for (let row = y; row < y + height; ++row) {
+          for (let i = row * 640 + x, end = i + width; i < end; ++i) {
+            indices[i] = colours.get(image[i]);
+          }
+        }
+        if (thisRun.recorder) {
+          thisRun.recorder.Observe(now, indices, {x0: x, y0: y, x1: x + width, y1: y + height});
+        }
+      },
+      text(bytes) {
+        const meaning = Meaning(Cp437(bytes));
+        if (meaning === null) return;
+        if (kPrompts.includes(meaning.id)) {
+          if (screen.prompt === meaning.english && !screen.shot) return;
+          screen.prompt = meaning.english;
+          // A prompt after a shot: its flight is over.
+          if (screen.shot) ShowTextbook(screen.shot);
+          screen.shot = null;
+        } else if (meaning.id === 'status') {
+          if (screen.status === meaning.english) return;
+          screen.status = meaning.english;
+          screen.shot = meaning.groups;
+        } else {
+          return;
+        }
+        ShowEnglish(screen);
+      },
       finished(status) {
         record.status = status;
         state = 'ended';
+        thisRun.endedAt = performance.now();
         const ending = kEndings[status] ? ' (' + kEndings[status] + ')' : '';
         ShowMessage('Loftan ended with status ' + status + ending + '.\n' +
-                    'Press Enter to run it again.');
+                    (touchFirst || !keypad.hidden ? 'Tap or press Enter to run it again.'
+                                                  : 'Press Enter to run it again.'));
       },
       tone(divisor) {
         record.tones.push({t: performance.now(), divisor: divisor});
@@ -296,7 +604,11 @@
         record.delays.push({ms: ms, start: start, end: end});
       },
     };
-    createLoftan({
+    const failed = () => {
+      state = 'ended';
+      ShowMessage('Loftan could not be loaded.\nPress Enter to try again.');
+    };
+    const options = {
       loftanPage: page,
       print: ConsoleLine,
       printErr: ConsoleLine,
@@ -304,10 +616,17 @@
         state = 'ended';
         ShowMessage('Loftan stopped on an internal error.\nPress Enter to run it again.');
       },
-    }).catch(() => {
-      state = 'ended';
-      ShowMessage('Loftan could not be loaded.\nPress Enter to try again.');
-    });
+    };
+    if (wasm.promise && !wasm.failed) {
+      // The module compiled while the start screen showed: only an instance is made here.
+      options.instantiateWasm = (imports, receive) => {
+        wasm.promise.then((module) => WebAssembly.instantiate(module, imports).then(
+                              (instance) => receive(instance, module)))
+            .catch(failed);
+        return {};
+      };
+    }
+    createLoftan(options).catch(failed);
   }
 
   function ToggleFullScreen() {
@@ -326,30 +645,44 @@
 
   const kModifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
 
+  // One key-down, from the keyboard or the on-screen keys: [key, code, shift, ctrl, alt, altGr].
+  // True when the page took it (the browser must not act on it too).
+  function KeyDown(key, repeat) {
+    const [name, , , ctrl, alt] = key;
+    if (state === 'running') {
+      if (!run.silent) WakeAudio();  // ready for the tone the key may bring
+      const outcome = run.api.key(...key);
+      if (outcome === kKeyToggleFullScreen && !repeat) ToggleFullScreen();
+      return outcome !== kKeyIgnored;
+    }
+    if (kModifiers.includes(name)) return false;
+    if (state === 'loading') {
+      run.early.push(key);
+      return true;
+    }
+    if (state === 'ready') {
+      // A key that types a character is the program's first key as well; Enter, Escape and
+      // keys that type nothing only start it.
+      const character = [...name].length === 1 && !ctrl && !alt;
+      Start(character ? key : null);
+      return true;
+    }
+    if (state === 'ended' && name === 'Enter') {
+      if (!repeat) Start(null);
+      return true;
+    }
+    return false;
+  }
+
   document.addEventListener('keydown', (event) => {
     if (event.code === 'AltRight') altRightDown = true;
     if (InForm(event.target) || event.isComposing) return;
+    keyTyped = true;
     // Right Alt is AltGr on most layouts: characters, never Alt+key codes.
     const altGr = altRightDown || event.getModifierState('AltGraph');
     const key = [event.key, event.code, event.shiftKey, event.ctrlKey, event.altKey && !altGr,
                  altGr];
-    if (state === 'running') {
-      WakeAudio();  // ready for the tone the key may bring
-      const outcome = run.api.key(...key);
-      if (outcome !== kKeyIgnored) event.preventDefault();
-      if (outcome === kKeyToggleFullScreen && !event.repeat) ToggleFullScreen();
-    } else if (state === 'loading') {
-      if (!kModifiers.includes(event.key)) {
-        event.preventDefault();
-        run.early.push(key);
-      }
-    } else if (state === 'ready' && !kModifiers.includes(event.key)) {
-      event.preventDefault();
-      Start();
-    } else if (state === 'ended' && event.key === 'Enter') {
-      event.preventDefault();
-      if (!event.repeat) Start();
-    }
+    if (KeyDown(key, event.repeat)) event.preventDefault();
   });
   document.addEventListener('keyup', (event) => {
     if (event.code === 'AltRight') altRightDown = false;
@@ -357,24 +690,123 @@
   window.addEventListener('blur', () => {
     altRightDown = false;
   });
-  picture.addEventListener('click', (event) => {
-    if (event.target.id === 'fullscreen') return;
-    if (state === 'ready' || state === 'ended') Start();
+  picture.addEventListener('click', () => {
+    if (state === 'ready' || state === 'ended') Start(null);
     canvas.focus();
   });
   document.getElementById('fullscreen').addEventListener('click', ToggleFullScreen);
+
+  // ---- the on-screen keys
+
+  // A button's data-key (--type notation) as the key-down a keyboard gives for it.
+  function PadKey(notation) {
+    const named = {'\\r': ['Enter', 'Enter'], '\\e': ['Escape', 'Escape'],
+                   '\\x08': ['Backspace', 'Backspace'], '.': ['.', 'Period'],
+                   '-': ['-', 'Minus'], '+': ['+', 'Equal', true]};
+    if (named[notation]) {
+      const [key, code, shift] = named[notation];
+      return [key, code, shift === true, false, false, false];
+    }
+    return CharacterKey(notation);
+  }
+
+  function ShowKeypad(on) {
+    keypad.hidden = !on;
+    keysToggle.setAttribute('aria-pressed', on ? 'true' : 'false');
+    Layout();
+  }
+
+  function Press(button) {
+    button.classList.add('pressed');
+    setTimeout(() => button.classList.remove('pressed'), 120);
+    KeyDown(PadKey(button.dataset.key), false);
+  }
+
+  for (const button of keypad.querySelectorAll('button')) {
+    // The press counts on the pointer going down (a touch's emulated mouse events and click
+    // that follow type nothing), or as a click from the keyboard (detail 0).
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();  // the canvas keeps the focus, and no emulated mouse events
+      Press(button);
+    });
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) Press(button);
+    });
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+  keysToggle.addEventListener('click', () => {
+    ShowKeypad(keypad.hidden);
+    canvas.focus();  // keys typed next are the program's, not the button's
+  });
+  document.addEventListener('touchstart', () => {
+    if (!keyTyped && keypad.hidden && !keypad.dataset.shownOnce) {
+      keypad.dataset.shownOnce = 'yes';
+      ShowKeypad(true);
+    }
+  }, {passive: true});
+
+  // ---- saving the picture and the animation
+
+  function Download(blob, name) {
+    window.loftan.lastSaved = {name: name, blob: blob};
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  document.getElementById('save-picture').addEventListener('click', () => {
+    canvas.toBlob((blob) => {
+      if (blob) Download(blob, 'loftan.png');
+    }, 'image/png');
+    canvas.focus();
+  });
+
+  document.getElementById('save-animation').addEventListener('click', () => {
+    canvas.focus();
+    if (!run || !run.recorder) return;
+    const end = run.endedAt !== null ? run.endedAt : performance.now();
+    const bytes = run.recorder.Finish(end);
+    run.record.gifSaved = {start: run.record.gifStart, end: end};
+    // The next animation starts where this one ends.
+    run.record.gifStart = end;
+    run.recorder = new LoftanRecorder(end, run.indices, run.palette);
+    Download(new Blob([bytes], {type: 'image/gif'}), 'loftan.gif');
+  });
+
+  if (kOneFile) {
+    // No site around the single file: its manual is the one in the source tree.
+    document.getElementById('manual-link').hidden = true;
+  } else if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
 
   // For a look from the browser's console, and for tests.
   window.loftan = {
     get state() { return state; },
     get record() { return run ? run.record : null; },
     get audio() { return audio; },
+    get wasm() {
+      return {loaded: wasm.loaded, total: wasm.total, ready: wasm.module !== null,
+              readyAt: wasm.readyAt};
+    },
     // From the next start on, keep the picture of every first ask for a key with none waiting.
     set keepPictures(on) { keepPictures = on; },
     start: Start,
+    version: kVersion,
+    lastSaved: null,
   };
 
   ShowFile();
-  ShowMessage('Press a key or click to start.');
+  consoleBox.open = !window.matchMedia('(orientation: portrait)').matches;
+  if (touchFirst) ShowKeypad(true);
+  ShowMessage(addressKeys.length
+                  ? 'Press a key or tap to start:\nthis address types a shot.'
+                  : (touchFirst ? 'Tap to start.' : 'Press a key or click to start.\n' +
+                                                        'A digit is also the first key typed.'));
+  Preload();
   canvas.focus();
 })();

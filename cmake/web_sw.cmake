@@ -1,0 +1,22 @@
+# Writes the page's service worker (cmake -P): page/sw.js with the list of the site's files and
+# a cache name made of the version and a hash of those files' contents.
+#   cmake -DSITE=build-web/site -DVERSION=1.0 -DTEMPLATE=page/sw.js -P this
+cmake_minimum_required(VERSION 3.25)
+file(GLOB files RELATIVE "${SITE}" "${SITE}/*")
+list(REMOVE_ITEM files sw.js)
+list(FILTER files EXCLUDE REGEX "\\.part$")
+list(SORT files)
+set(hashes "")
+set(listed "'./'")
+foreach(name IN LISTS files)
+  file(SHA256 "${SITE}/${name}" hash)
+  string(APPEND hashes "${hash} ${name}\n")
+  string(APPEND listed ", './${name}'")
+endforeach()
+string(SHA256 content "${hashes}")
+string(SUBSTRING "${content}" 0 12 content)
+file(READ "${TEMPLATE}" worker)
+string(REPLACE "@CACHE@" "loftan-${VERSION}-${content}" worker "${worker}")
+string(REPLACE "'@FILES@'" "${listed}" worker "${worker}")
+file(WRITE "${SITE}/sw.js.part" "${worker}")
+file(RENAME "${SITE}/sw.js.part" "${SITE}/sw.js")
