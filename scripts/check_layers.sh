@@ -34,7 +34,8 @@ done
 for dir in src/platform/backends/*/; do
   name=$(basename "$dir")
   for file in $(find "$dir" -name '*.h' -o -name '*.cpp'); do
-    check_includes "$file" "^(main/|util/|platform/(kernel|console|system|common)/|platform/backend\.h$|platform/backends/$name/)"
+    # A bare *.inc is a file the backend's own build generates (the window's icon).
+    check_includes "$file" "^(main/|util/|platform/(kernel|console|system|common)/|platform/backend\.h$|platform/backends/$name/|[a-z_]+\.inc$)"
   done
 done
 
