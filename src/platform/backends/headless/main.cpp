@@ -11,6 +11,7 @@
 #include "platform/console/crt.h"
 #include "platform/system/file.h"
 #include "platform/backends/headless/command_line.h"
+#include "platform/backends/headless/double_click.h"
 #include "platform/backends/headless/runner.h"
 #include "platform/system/streams.h"
 
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc) - 1 : 0;
+  if (count == 0 && loftan::headless::StartedByDoubleClick()) {
+    loftan::headless::ShowUsageBox(loftan::headless::UsageText());
+    return loftan::headless::kUsageStatus;
+  }
   const std::span<const char* const> args(argv + 1, count);
   if (const std::optional<int> status = loftan::headless::PrepareRun(args, stdout, stderr)) {
     return *status;
