@@ -74,7 +74,7 @@ if [ "$tests" = ON ]; then
   cmake/wine-run.sh --stop "$build/wine"
   # The message boxes, the double-clicked runner and GIFs against the Linux runner's.
   $python tests/win32/boxes_and_gifs_test.py "$unzipped/loftan-$version-win64" "$build" \
-    "$host/src/platform/backends/headless/loftan-headless"
+    "$host/loftan-headless"
   cmake/wine-run.sh --stop "$build/wine"
   # The installer in a fresh prefix of its own: install, shortcuts, upgrade, uninstall.
   older=$build/loftan-0.9-win64.msi

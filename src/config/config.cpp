@@ -53,6 +53,15 @@ ConfigOutcome ConfigErrorAt(ConfigOutcome outcome, ConfigCheck check, const myfi
   return outcome;
 }
 
+// A value is read up to its CR: when the read went past an LF first, the line ended with LF
+// alone, the usual cause of a wrong value. Then the outcome names that line.
+bool LfWithoutCr(ConfigOutcome& outcome, int value_line, const myfile& f) {
+  if (f.Line() == value_line) return false;
+  outcome.check = ConfigCheck::kLfWithoutCr;
+  outcome.line = value_line;
+  return true;
+}
+
 // What each failed check asks of the file, in plain words, for the Windows message box.
 std::string_view Expected(ConfigCheck check) {
   switch (check) {
@@ -68,6 +77,8 @@ std::string_view Expected(ConfigCheck check) {
       return "After SOUND = the line must hold Y (sound on) or N (sound off).";
     case ConfigCheck::kEndsAfterSound:
       return "The SOUND line must end with a line end (CR LF, as Notepad writes it).";
+    case ConfigCheck::kLfWithoutCr:
+      return "The line ends with LF alone: Loftan needs CR LF line ends, as Notepad writes them.";
   }
   return {};
 }
@@ -199,9 +210,14 @@ ConfigOutcome ReadConfig(myfile& f) {
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kFirstKey, f);
   if (UpStr(first_key) != kFirstKey) return ConfigErrorAt(outcome, ConfigCheck::kFirstKey, f);
 
+  const int cursor_line = f.Line();
   outcome.cursor = ReadStrC(f, kCr);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kCursorValue, f);
-  if (!IsCursorShape(outcome.cursor)) return ConfigErrorAt(outcome, ConfigCheck::kCursorValue, f);
+  if (!IsCursorShape(outcome.cursor)) {
+    return LfWithoutCr(outcome, cursor_line, f)
+               ? outcome
+               : ConfigErrorAt(outcome, ConfigCheck::kCursorValue, f);
+  }
   if (f.Eof()) return ConfigErrorAt(outcome, ConfigCheck::kEndsAfterCursor, f);
 
   // No end test here: a file that ends before the lead byte is a read error.
@@ -215,9 +231,13 @@ ConfigOutcome ReadConfig(myfile& f) {
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kSecondKey, f);
   if (UpStr(second_key) != kSecondKey) return ConfigErrorAt(outcome, ConfigCheck::kSecondKey, f);
 
+  const int sound_line = f.Line();
   outcome.sound = ReadStrC(f, kCr);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kSoundValue, f);
-  if (!IsSoundSwitch(outcome.sound)) return ConfigErrorAt(outcome, ConfigCheck::kSoundValue, f);
+  if (!IsSoundSwitch(outcome.sound)) {
+    return LfWithoutCr(outcome, sound_line, f) ? outcome
+                                               : ConfigErrorAt(outcome, ConfigCheck::kSoundValue, f);
+  }
   if (f.Eof()) return ConfigErrorAt(outcome, ConfigCheck::kEndsAfterSound, f);
 
   outcome.result = ConfigResult::kAccepted;

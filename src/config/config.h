@@ -96,6 +96,7 @@ enum class ConfigCheck : std::uint8_t {
   kSecondKey,    // the sound line does not read "SOUND = "
   kSoundValue,   // its letter is not Y or N
   kEndsAfterSound,   // nothing after the sound line's CR (its LF is missing)
+  kLfWithoutCr,      // a value ran past an LF with no CR before it (LF line ends)
 };
 
 struct ConfigOutcome {
