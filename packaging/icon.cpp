@@ -175,7 +175,8 @@ bool WriteIco(const char* path) {
   }
   for (const auto& png : pngs) ico.insert(ico.end(), png.begin(), png.end());
   std::FILE* file = std::fopen(path, "wb");
-  const bool written = file != nullptr && std::fwrite(ico.data(), 1, ico.size(), file) == ico.size();
+  const bool written =
+      file != nullptr && std::fwrite(ico.data(), 1, ico.size(), file) == ico.size();
   if (file == nullptr || std::fclose(file) != 0 || !written) {
     std::fprintf(stderr, "loftan-icon: cannot write '%s'\n", path);
     std::remove(path);

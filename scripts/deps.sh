@@ -28,7 +28,8 @@ fi
 # The Boost headers are the build machine's: they are headers only.
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix libboost1.81-dev)
 # A native build of the icon program draws the Windows icon (and the tests compare its GIFs with
-# the Linux runner's); the HTML manual needs Python-Markdown, the installer wixl and msibuild (msitools).
+# the Linux runner's); the HTML manual needs Python-Markdown, the installer wixl and msibuild
+# (msitools).
 windows_packages+=(g++ pkg-config libpng-dev libgif-dev python3 python3-markdown wixl msitools)
 # googletest: its sources, built for Windows; the X libraries Wine's display driver loads.
 windows_test_packages=("${windows_packages[@]}" googletest wine64 xvfb xdotool imagemagick

@@ -93,7 +93,8 @@ std::string_view ReadErrorExpected(ConfigField field) {
       return "The file ends after the CURSOR line: a second line SOUND = Y or SOUND = N must "
              "follow.";
     case ConfigField::kSecondKey: return "The file ends before SOUND = is complete.";
-    case ConfigField::kSoundValue: return "The SOUND line has no line end (CR LF) after its letter.";
+    case ConfigField::kSoundValue:
+      return "The SOUND line has no line end (CR LF) after its letter.";
   }
   return {};
 }
@@ -235,8 +236,9 @@ ConfigOutcome ReadConfig(myfile& f) {
   outcome.sound = ReadStrC(f, kCr);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kSoundValue, f);
   if (!IsSoundSwitch(outcome.sound)) {
-    return LfWithoutCr(outcome, sound_line, f) ? outcome
-                                               : ConfigErrorAt(outcome, ConfigCheck::kSoundValue, f);
+    return LfWithoutCr(outcome, sound_line, f)
+               ? outcome
+               : ConfigErrorAt(outcome, ConfigCheck::kSoundValue, f);
   }
   if (f.Eof()) return ConfigErrorAt(outcome, ConfigCheck::kEndsAfterSound, f);
 

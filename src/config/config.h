@@ -90,11 +90,11 @@ enum class ConfigResult : std::uint8_t { kAccepted, kConfigError, kReadError };
 // The check a configuration error failed, for a message that says what to fix.
 enum class ConfigCheck : std::uint8_t {
   kNone,
-  kFirstKey,     // the first line does not start with "CURSOR = "
-  kCursorValue,  // its letter is not H or V
+  kFirstKey,         // the first line does not start with "CURSOR = "
+  kCursorValue,      // its letter is not H or V
   kEndsAfterCursor,  // nothing after the cursor line's CR
-  kSecondKey,    // the sound line does not read "SOUND = "
-  kSoundValue,   // its letter is not Y or N
+  kSecondKey,        // the sound line does not read "SOUND = "
+  kSoundValue,       // its letter is not Y or N
   kEndsAfterSound,   // nothing after the sound line's CR (its LF is missing)
   kLfWithoutCr,      // a value ran past an LF with no CR before it (LF line ends)
 };
@@ -106,7 +106,7 @@ struct ConfigOutcome {
   ConfigField field = ConfigField::kNone;  // read error: where
   ReadSite site = ReadSite::kNone;
   ConfigCheck check = ConfigCheck::kNone;  // configuration error: which check failed
-  int line = 0;  // either error: the line the reader was in (from 1)
+  int line = 0;                            // either error: the line the reader was in (from 1)
 };
 
 // The whole reader without opening or ending anything: every fault is returned.

@@ -12,6 +12,7 @@ BUILD_DIR has the Wine prefix; LINUX_RUNNER is a native loftan-headless built wi
 """
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -187,6 +188,20 @@ class Gifs(unittest.TestCase):
                 for i, (a, b) in enumerate(zip(linux, windows)):
                     self.assertEqual(b[:3], a[:3], "frame %d: rectangle, delay, disposal" % i)
                     self.assertTrue(b[3] == a[3], "frame %d: the pictures differ" % i)
+
+
+class Manual(unittest.TestCase):
+    def test_manual_html_is_utf8_with_working_links_and_the_windows_section_first(self):
+        with open(os.path.join(PROGRAMS, "manual.html"), "rb") as file:
+            page = file.read().decode("utf-8")
+        self.assertIn('<meta charset="utf-8">', page)
+        self.assertIn("640 × 480", page)
+        ids = set(re.findall(r'\bid="([^"]+)"', page))
+        links = re.findall(r'href="#([^"]+)"', page)
+        self.assertEqual([link for link in links if link not in ids], [])
+        # The contents and the introduction's pointer come before any section.
+        first_section = page.index("<h2")
+        self.assertLess(page.index('href="#on-windows"'), first_section)
 
 
 if __name__ == "__main__":

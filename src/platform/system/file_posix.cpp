@@ -35,8 +35,8 @@ int OpenExisting(const char* name, std::int64_t* size) {
   // one).
   struct stat named {};
   if (::stat(name, &named) != 0) {
-    last_failure = errno == ENOENT || errno == ENOTDIR ? OpenFailure::kNotFound
-                                                       : OpenFailure::kUnreadable;
+    last_failure =
+        errno == ENOENT || errno == ENOTDIR ? OpenFailure::kNotFound : OpenFailure::kUnreadable;
     return kNoFile;
   }
   if (!IsConfigFile(named)) {

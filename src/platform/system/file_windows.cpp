@@ -21,8 +21,9 @@ OpenFailure FailureOf(const char* name) {
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OpenFailure::kNotFound
-                                                                          : OpenFailure::kUnreadable;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? OpenFailure::kNotFound
+               : OpenFailure::kUnreadable;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OpenFailure::kFolder;
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return OpenFailure::kReadOnly;
@@ -44,8 +45,8 @@ int OpenExisting(const char* name, std::int64_t* size) {
   struct _stat64 info {};
   if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG ||
       (info.st_mode & _S_IWRITE) == 0) {
-    last_failure = (info.st_mode & _S_IFMT) != _S_IFREG ? OpenFailure::kFolder
-                                                         : OpenFailure::kReadOnly;
+    last_failure =
+        (info.st_mode & _S_IFMT) != _S_IFREG ? OpenFailure::kFolder : OpenFailure::kReadOnly;
     ::_close(fd);
     return kNoFile;
   }

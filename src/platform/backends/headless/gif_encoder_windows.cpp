@@ -34,8 +34,8 @@ constexpr int kImageDescriptorBytes = 9;
 constexpr WICColor kOpaque = 0xFF000000;
 // NETSCAPE2.0, sub-block 1: repeat count 0, for ever.
 constexpr std::array<std::uint8_t, 19> kLoopForever = {
-    kExtension, kApplication, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-    3,          1,            0,  0,   0};
+    kExtension, kApplication, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+    'E',        '2',          '.', '0', 3,   1,   0,   0,   0};
 
 void Put16(std::vector<std::uint8_t>& out, unsigned value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));

@@ -99,12 +99,12 @@ std::wstring Explanation() {
   const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
   if (RunsFromInsideZip(folder) ||
       (length > 0 && length < MAX_PATH && RunsFromInsideZip(std::wstring(current, length)))) {
-    text += L"\n\nLoftan was started from inside a zip file. Extract the whole zip first "
-            L"(right-click it, \"Extract All...\"), then start loftan.exe in the extracted "
-            L"folder.";
+    text +=
+        L"\n\nLoftan was started from inside a zip file. Extract the whole zip first "
+        L"(right-click it, \"Extract All...\"), then start loftan.exe in the extracted "
+        L"folder.";
   }
-  text += L"\n\nThe manual: \"Loftan manual\" in the Start menu, or " + folder +
-          L"\\manual.html.";
+  text += L"\n\nThe manual: \"Loftan manual\" in the Start menu, or " + folder + L"\\manual.html.";
   return text;
 }
 
