@@ -143,13 +143,13 @@ class Boxes(unittest.TestCase):
 def frames(path):
     """Each frame of a GIF as PIL decodes it: its rectangle, delay, disposal and the whole
     picture shown then; and the loop setting."""
-    image = Image.open(path)
-    loop = image.info.get("loop")
-    decoded = []
-    for frame in ImageSequence.Iterator(image):
-        decoded.append((frame.tile[0][1] if frame.tile else None, frame.info.get("duration"),
-                        getattr(frame, "disposal_method", None),
-                        frame.convert("RGB").tobytes()))
+    with Image.open(path) as image:
+        loop = image.info.get("loop")
+        decoded = []
+        for frame in ImageSequence.Iterator(image):
+            decoded.append((frame.tile[0][1] if frame.tile else None, frame.info.get("duration"),
+                            getattr(frame, "disposal_method", None),
+                            frame.convert("RGB").tobytes()))
     return loop, decoded
 
 
