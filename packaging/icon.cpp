@@ -1,8 +1,9 @@
 // loftan-icon: draws the desktop icon with our own graphics kernel — a trail of yellow circles
 // over the chart's axes inside the program's grey frame — and writes it as a PNG of one size,
-// or as the palette indices the window builds its own icon from (FILE.inc, a C++ initializer).
-// Each size is drawn at that size, not scaled, so small icons stay sharp; the web page's larger
-// and maskable icons are a drawn size blown up by whole pixels, inside a black border.
+// as the palette indices the window builds its own icon from (FILE.inc, a C++ initializer), or
+// (--ico) as a Windows icon file holding every size. Each size is drawn at that size, not
+// scaled, so small icons stay sharp; the web page's larger and maskable icons are a drawn size
+// blown up by whole pixels, inside a black border.
 #include <png.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 
 namespace loftan {
 namespace {
@@ -99,24 +101,32 @@ void DrawIcon(int size) {
   }
 }
 
-// Writes the top left size x size pixels as a 16-colour palette PNG, each pixel a scale x scale
-// block, inside border black pixels on every side. libpng's simplified API removes the file
-// again when writing fails, so no partial icon is left behind.
-bool WriteIcon(int size, int scale, int border, const char* path) {
-  std::vector<std::uint8_t> rgb(kPaletteSize * 3);
-  for (int i = 0; i < kPaletteSize; ++i) {
-    const std::uint32_t colour = graph::PaletteRgb(i);
-    rgb[i * 3] = static_cast<std::uint8_t>(colour >> 16);
-    rgb[i * 3 + 1] = static_cast<std::uint8_t>(colour >> 8);
-    rgb[i * 3 + 2] = static_cast<std::uint8_t>(colour);
-  }
-  const int side = size * scale + 2 * border;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side, kBlack);
+// The sizes of the Windows icon: the small and large icons, list views and the 256-pixel
+// tile Windows shows at high DPI.
+constexpr int kIcoSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The top left size x size pixels, each a scale x scale block, inside border black pixels on
+// every side: a square of side pixels.
+std::vector<std::uint8_t> BlownUp(int size, int scale, int border, int* side) {
+  *side = size * scale + 2 * border;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(*side) * *side, kBlack);
   for (int y = 0; y < size * scale; ++y) {
     for (int x = 0; x < size * scale; ++x) {
-      pixels[static_cast<std::size_t>(y + border) * side + x + border] =
+      pixels[static_cast<std::size_t>(y + border) * *side + x + border] =
           graph::Pixels()[static_cast<std::size_t>(y / scale) * graph::kWidth + x / scale];
     }
+  }
+  return pixels;
+}
+
+// A side x side 16-colour palette PNG set up for libpng's simplified API.
+png_image IconImage(int side, std::vector<std::uint8_t>* rgb) {
+  rgb->resize(kPaletteSize * 3);
+  for (int i = 0; i < kPaletteSize; ++i) {
+    const std::uint32_t colour = graph::PaletteRgb(i);
+    (*rgb)[i * 3] = palette::Red(colour);
+    (*rgb)[i * 3 + 1] = palette::Green(colour);
+    (*rgb)[i * 3 + 2] = palette::Blue(colour);
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -124,6 +134,85 @@ bool WriteIcon(int size, int scale, int border, const char* path) {
   image.height = static_cast<png_uint_32>(side);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = kPaletteSize;
+  return image;
+}
+
+void Put16(std::vector<std::uint8_t>& out, unsigned value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+// A Windows .ico of every size, each entry a PNG (which Windows Vista and later read in icons).
+// The container is a 6-byte header and a 16-byte entry per image, written here: no Debian
+// library writes it, and a tool (icoutils) would be a dependency for 30 lines.
+bool WriteIco(const char* path) {
+  std::vector<std::vector<std::uint8_t>> pngs;
+  for (const int size : kIcoSizes) {
+    DrawIcon(size);
+    int side = 0;
+    const std::vector<std::uint8_t> pixels = BlownUp(size, 1, 0, &side);
+    std::vector<std::uint8_t> rgb;
+    png_image image = IconImage(side, &rgb);
+    png_alloc_size_t bytes = 0;
+    std::vector<std::uint8_t> png;
+    if (png_image_write_get_memory_size(image, bytes, 0, pixels.data(), side, rgb.data()) != 0) {
+      png.resize(bytes);
+    }
+    if (png.empty() || png_image_write_to_memory(&image, png.data(), &bytes, 0, pixels.data(),
+                                                 side, rgb.data()) == 0) {
+      std::fprintf(stderr, "loftan-icon: cannot encode the %d-pixel icon: %s\n", size,
+                   image.message);
+      png_image_free(&image);
+      return false;
+    }
+    png.resize(bytes);
+    pngs.push_back(std::move(png));
+  }
+  constexpr std::size_t kHeader = 6;
+  constexpr std::size_t kEntry = 16;
+  constexpr int kIconType = 1;
+  std::vector<std::uint8_t> ico;
+  Put16(ico, 0);
+  Put16(ico, kIconType);
+  Put16(ico, static_cast<unsigned>(pngs.size()));
+  std::size_t offset = kHeader + kEntry * pngs.size();
+  for (std::size_t i = 0; i < pngs.size(); ++i) {
+    const int size = kIcoSizes[i];
+    ico.push_back(static_cast<std::uint8_t>(size == 256 ? 0 : size));  // 0 stands for 256
+    ico.push_back(static_cast<std::uint8_t>(size == 256 ? 0 : size));
+    ico.push_back(kPaletteSize);
+    ico.push_back(0);
+    Put16(ico, 1);  // colour planes
+    Put16(ico, 4);  // bits a pixel
+    Put32(ico, static_cast<std::uint32_t>(pngs[i].size()));
+    Put32(ico, static_cast<std::uint32_t>(offset));
+    offset += pngs[i].size();
+  }
+  for (const auto& png : pngs) ico.insert(ico.end(), png.begin(), png.end());
+  std::FILE* file = std::fopen(path, "wb");
+  const bool written =
+      file != nullptr && std::fwrite(ico.data(), 1, ico.size(), file) == ico.size();
+  if (file == nullptr || std::fclose(file) != 0 || !written) {
+    std::fprintf(stderr, "loftan-icon: cannot write '%s'\n", path);
+    std::remove(path);
+    return false;
+  }
+  return true;
+}
+
+// Writes the icon blown up by scale inside border black pixels as a 16-colour palette PNG.
+// libpng's simplified API removes the file again when writing fails, so no partial icon is left
+// behind.
+bool WriteIcon(int size, int scale, int border, const char* path) {
+  int side = 0;
+  const std::vector<std::uint8_t> pixels = BlownUp(size, scale, border, &side);
+  std::vector<std::uint8_t> rgb;
+  png_image image = IconImage(side, &rgb);
   if (png_image_write_to_file(&image, path, /*convert_to_8bit=*/0, pixels.data(),
                               /*row_stride=*/side, rgb.data()) == 0) {
     std::fprintf(stderr, "loftan-icon: cannot write '%s': %s\n", path, image.message);
@@ -166,6 +255,11 @@ int Number(std::string_view text, int low, int high) {
 }  // namespace loftan
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--ico") {
+    std::int16_t driver = loftan::kDetect, mode = 0;
+    loftan::InitGraph(driver, mode, "");
+    return loftan::WriteIco(argv[2]) ? 0 : 1;
+  }
   const int size = argc >= 3 ? loftan::Number(argv[1], loftan::kSmallest, loftan::kLargest) : -1;
   const int scale = argc >= 4 ? loftan::Number(argv[3], 1, loftan::kLargestScale) : 1;
   const int border = argc >= 5 ? loftan::Number(argv[4], 0, loftan::kLargest) : 0;
@@ -173,8 +267,10 @@ int main(int argc, char** argv) {
   const bool indices = file.size() > 4 && file.substr(file.size() - 4) == ".inc";
   if (argc < 3 || argc > 5 || size < 0 || scale < 0 || border < 0 || (indices && argc != 3)) {
     std::fprintf(stderr,
-                 "usage: loftan-icon SIZE FILE.png [SCALE [BORDER]] | SIZE FILE.inc  (SIZE from %d "
-                 "to %d, SCALE from 1 to %d, BORDER black pixels from 0 to %d)\n",
+                 "usage: loftan-icon SIZE FILE.png [SCALE [BORDER]]  (SIZE from %d to %d, SCALE "
+                 "from 1 to %d, BORDER black pixels from 0 to %d)\n"
+                 "       loftan-icon SIZE FILE.inc  (the palette indices, for the window)\n"
+                 "       loftan-icon --ico FILE.ico  (every Windows size in one file)\n",
                  loftan::kSmallest, loftan::kLargest, loftan::kLargestScale, loftan::kLargest);
     return 2;
   }

@@ -21,9 +21,9 @@ test_packages+=(x11-xkb-utils)
 web_packages=(emscripten libboost1.81-dev python3 "${run_packages[@]}" python3-markdown nodejs)
 test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
-package_packages=("${run_packages[@]}" dpkg-dev)
+package_packages=("${run_packages[@]}" dpkg-dev python3 python3-markdown)
 # procps: pgrep finds the program the launcher started.
-test_packages+=(dpkg-dev lintian desktop-file-utils appstream procps)
+test_packages+=(dpkg-dev python3-markdown lintian desktop-file-utils appstream procps)
 # On x86-64 the :arm64 packages (multiarch), the cross compiler and qemu build the arm64 suite
 # and run it under emulation.
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
@@ -32,6 +32,10 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
 fi
 # The Boost headers are the build machine's: they are headers only.
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix libboost1.81-dev)
+# A native build of the icon program draws the Windows icon (and the tests compare its GIFs with
+# the Linux runner's); the HTML manual needs Python-Markdown, the installer wixl and msibuild
+# (msitools).
+windows_packages+=(g++ pkg-config libpng-dev libgif-dev python3 python3-markdown wixl msitools)
 # googletest: its sources, built for Windows; the X libraries Wine's display driver loads.
 windows_test_packages=("${windows_packages[@]}" googletest wine64 xvfb xdotool imagemagick
   python3 python3-pil libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1)

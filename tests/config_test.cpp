@@ -209,6 +209,44 @@ TEST(ConfigReader, WorkedExampleStopsAtTheSoundCr) {
   EXPECT_EQ(f.Position(), 22);
 }
 
+// Which check a broken file failed, and on which line, for the message that says what to fix.
+TEST(ConfigReader, NamesTheFailedCheckAndItsLine) {
+  struct Row {
+    std::string_view name;
+    std::string_view bytes;
+    ConfigResult result;
+    ConfigCheck check;
+    int line;
+  };
+  const std::vector<Row> rows = {
+      {"wrong first key", "CURSOR: H\r\nSOUND = Y\r\n", kConfigError, ConfigCheck::kFirstKey, 1},
+      {"a skipped line counts: the key then fails on line 2", ";x\r\nCURSOR = H\r\n", kConfigError,
+       ConfigCheck::kFirstKey, 2},
+      {"wrong cursor letter", "CURSOR = X\r\nSOUND = Y\r\n", kConfigError,
+       ConfigCheck::kCursorValue, 1},
+      {"ends after the cursor", "CURSOR = H\r", kConfigError, ConfigCheck::kEndsAfterCursor, 1},
+      {"LF line ends", "CURSOR = H\nSOUND = Y\n", kConfigError, ConfigCheck::kLfWithoutCr, 1},
+      {"an LF line end on the sound line", "CURSOR = H\r\nSOUND = Y\nX\r\n", kConfigError,
+       ConfigCheck::kLfWithoutCr, 2},
+      {"wrong second key", "CURSOR = H\r\nSOUNDS= Y\r\n", kConfigError, ConfigCheck::kSecondKey, 2},
+      {"wrong sound letter", "CURSOR = H\r\nSOUND = J\r\n", kConfigError, ConfigCheck::kSoundValue,
+       2},
+      {"no LF after the sound CR", "CURSOR = H\r\nSOUND = Y\r", kConfigError,
+       ConfigCheck::kEndsAfterSound, 2},
+      {"ends inside the first key", "CURSOR", kReadError, ConfigCheck::kNone, 1},
+      {"ends inside the second key", "CURSOR = H\r\nSOU", kReadError, ConfigCheck::kNone, 2},
+      {"accepted", "CURSOR = H\r\nSOUND = Y\r\n", kAccepted, ConfigCheck::kNone, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    myfile f(row.bytes);
+    const ConfigOutcome got = ReadConfig(f);
+    EXPECT_EQ(got.result, row.result);
+    EXPECT_EQ(got.check, row.check);
+    EXPECT_EQ(got.line, row.line);
+  }
+}
+
 TEST(ConfigReader, RoutinesReadWhatTheyPromise) {
   {
     SCOPED_TRACE("ReadStrN of 0 bytes reads nothing, even from an empty file");

@@ -42,7 +42,61 @@ ConfigOutcome ReadErrorIn(ConfigOutcome outcome, ConfigField field, const myfile
   outcome.result = ConfigResult::kReadError;
   outcome.field = field;
   outcome.site = f.FailedSite();
+  outcome.line = f.Line();
   return outcome;
+}
+
+ConfigOutcome ConfigErrorAt(ConfigOutcome outcome, ConfigCheck check, const myfile& f) {
+  outcome.check = check;
+  // A check on a value runs after its line's CR (and perhaps its LF) was read.
+  outcome.line = f.Line();
+  return outcome;
+}
+
+// A value is read up to its CR: when the read went past an LF first, the line ended with LF
+// alone, the usual cause of a wrong value. Then the outcome names that line.
+bool LfWithoutCr(ConfigOutcome& outcome, int value_line, const myfile& f) {
+  if (f.Line() == value_line) return false;
+  outcome.check = ConfigCheck::kLfWithoutCr;
+  outcome.line = value_line;
+  return true;
+}
+
+// What each failed check asks of the file, in plain words, for the Windows message box.
+std::string_view Expected(ConfigCheck check) {
+  switch (check) {
+    case ConfigCheck::kNone: break;
+    case ConfigCheck::kFirstKey: return "The first line must begin with CURSOR = (then H or V).";
+    case ConfigCheck::kCursorValue:
+      return "After CURSOR = the line must hold H (a horizontal cursor) or V (a vertical one).";
+    case ConfigCheck::kEndsAfterCursor:
+      return "The file ends after the CURSOR line: a second line SOUND = Y or SOUND = N must "
+             "follow.";
+    case ConfigCheck::kSecondKey: return "The second line must begin with SOUND = (then Y or N).";
+    case ConfigCheck::kSoundValue:
+      return "After SOUND = the line must hold Y (sound on) or N (sound off).";
+    case ConfigCheck::kEndsAfterSound:
+      return "The SOUND line must end with a line end (CR LF, as Notepad writes it).";
+    case ConfigCheck::kLfWithoutCr:
+      return "The line ends with LF alone: Loftan needs CR LF line ends, as Notepad writes them.";
+  }
+  return {};
+}
+
+std::string_view ReadErrorExpected(ConfigField field) {
+  switch (field) {
+    case ConfigField::kNone: break;
+    case ConfigField::kFirstKey: return "The file ends before CURSOR = is complete.";
+    case ConfigField::kCursorValue:
+      return "The CURSOR line has no line end (CR LF) after its letter.";
+    case ConfigField::kSeparator:
+      return "The file ends after the CURSOR line: a second line SOUND = Y or SOUND = N must "
+             "follow.";
+    case ConfigField::kSecondKey: return "The file ends before SOUND = is complete.";
+    case ConfigField::kSoundValue:
+      return "The SOUND line has no line end (CR LF) after its letter.";
+  }
+  return {};
 }
 
 void AppendHex4(ShortString& text, unsigned value) {
@@ -103,6 +157,7 @@ bool myfile::Read(char& c, ReadSite site) {
     return false;
   }
   ++position_;
+  if (c == kLf) ++lines_ended_;
   return true;
 }
 
@@ -154,11 +209,17 @@ ConfigOutcome ReadConfig(myfile& f) {
 
   const ShortString first_key = ReadStrN(f, kFirstKeyLength);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kFirstKey, f);
-  if (UpStr(first_key) != kFirstKey) return outcome;
+  if (UpStr(first_key) != kFirstKey) return ConfigErrorAt(outcome, ConfigCheck::kFirstKey, f);
 
+  const int cursor_line = f.Line();
   outcome.cursor = ReadStrC(f, kCr);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kCursorValue, f);
-  if (!IsCursorShape(outcome.cursor) || f.Eof()) return outcome;
+  if (!IsCursorShape(outcome.cursor)) {
+    return LfWithoutCr(outcome, cursor_line, f)
+               ? outcome
+               : ConfigErrorAt(outcome, ConfigCheck::kCursorValue, f);
+  }
+  if (f.Eof()) return ConfigErrorAt(outcome, ConfigCheck::kEndsAfterCursor, f);
 
   // No end test here: a file that ends before the lead byte is a read error.
   for (;;) {
@@ -169,11 +230,17 @@ ConfigOutcome ReadConfig(myfile& f) {
 
   const ShortString second_key = ReadStrN(f, kSecondKeyLength);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kSecondKey, f);
-  if (UpStr(second_key) != kSecondKey) return outcome;
+  if (UpStr(second_key) != kSecondKey) return ConfigErrorAt(outcome, ConfigCheck::kSecondKey, f);
 
+  const int sound_line = f.Line();
   outcome.sound = ReadStrC(f, kCr);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kSoundValue, f);
-  if (!IsSoundSwitch(outcome.sound) || f.Eof()) return outcome;
+  if (!IsSoundSwitch(outcome.sound)) {
+    return LfWithoutCr(outcome, sound_line, f)
+               ? outcome
+               : ConfigErrorAt(outcome, ConfigCheck::kSoundValue, f);
+  }
+  if (f.Eof()) return ConfigErrorAt(outcome, ConfigCheck::kEndsAfterSound, f);
 
   outcome.result = ConfigResult::kAccepted;
   return outcome;
@@ -194,14 +261,26 @@ void Halty() {
 
 bool InitConfig() {
   myfile f;
-  if (!f.Open(kConfigFileName)) Halty();
+  if (!f.Open(kConfigFileName)) {
+    NoteStopCause({.kind = StopKind::kConfigNotOpened, .file = kConfigFileName});
+    Halty();
+  }
   const ConfigOutcome outcome = ReadConfig(f);
   // Nothing reads the file again.
   f.Close();
   switch (outcome.result) {
     case ConfigResult::kAccepted: break;
-    case ConfigResult::kConfigError: Halty();
+    case ConfigResult::kConfigError:
+      NoteStopCause({.kind = StopKind::kConfigFormat,
+                     .file = kConfigFileName,
+                     .line = outcome.line,
+                     .expected = Expected(outcome.check)});
+      Halty();
     case ConfigResult::kReadError:
+      NoteStopCause({.kind = StopKind::kConfigFormat,
+                     .file = kConfigFileName,
+                     .line = outcome.line,
+                     .expected = ReadErrorExpected(outcome.field)});
       RunError(kReadPastEndError, ReadErrorLocation(outcome.field, outcome.site));
   }
   CursorShape = outcome.cursor;

@@ -57,6 +57,8 @@ class myfile {  // NOLINT: the reader's own name for its file type
   bool Eof() const { return position_ >= size_; }
 
   bool Failed() const { return failed_site_ != ReadSite::kNone; }
+  // The line the read position is in, counting from 1 (a line ends at each LF read).
+  int Line() const { return lines_ended_ + 1; }
   ReadSite FailedSite() const { return failed_site_; }
   std::int64_t Position() const { return position_; }
 
@@ -70,6 +72,7 @@ class myfile {  // NOLINT: the reader's own name for its file type
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
   ReadSite failed_site_ = ReadSite::kNone;
+  int lines_ended_ = 0;
   char buffer_[kBufferSize] = {};
   int buffer_length_ = 0;
   int buffer_next_ = 0;
@@ -84,12 +87,26 @@ void IgnoreToEol(myfile& f);
 
 enum class ConfigResult : std::uint8_t { kAccepted, kConfigError, kReadError };
 
+// The check a configuration error failed, for a message that says what to fix.
+enum class ConfigCheck : std::uint8_t {
+  kNone,
+  kFirstKey,         // the first line does not start with "CURSOR = "
+  kCursorValue,      // its letter is not H or V
+  kEndsAfterCursor,  // nothing after the cursor line's CR
+  kSecondKey,        // the sound line does not read "SOUND = "
+  kSoundValue,       // its letter is not Y or N
+  kEndsAfterSound,   // nothing after the sound line's CR (its LF is missing)
+  kLfWithoutCr,      // a value ran past an LF with no CR before it (LF line ends)
+};
+
 struct ConfigOutcome {
   ConfigResult result = ConfigResult::kConfigError;
   char cursor = 0;                         // the cursor value as read, when it was reached
   char sound = 0;                          // the sound value as read, when it was reached
   ConfigField field = ConfigField::kNone;  // read error: where
   ReadSite site = ReadSite::kNone;
+  ConfigCheck check = ConfigCheck::kNone;  // configuration error: which check failed
+  int line = 0;                            // either error: the line the reader was in (from 1)
 };
 
 // The whole reader without opening or ending anything: every fault is returned.

@@ -3,6 +3,25 @@
 // header is the only place that names the multiprecision library behind it.
 #pragma once
 
+// The window program on Windows is one static executable: there Boost's <iostream> (which the
+// arithmetic never uses) would give every file a stream initialiser, and rounding errors a
+// message formatter, each linking the C++ library's streams and locales (700 KB) into it.
+// LOFTAN_NO_STREAMS keeps them out: the header guard of libstdc++'s <iostream>, and a rounding
+// error raised as the same exception, with Boost's own message unformatted.
+#ifdef LOFTAN_NO_STREAMS
+#if defined(__GLIBCXX__) || __has_include(<bits/c++config.h>)
+#define _GLIBCXX_IOSTREAM 1
+#endif
+#define BOOST_MATH_ROUNDING_ERROR_POLICY user_error
+#include <boost/math/policies/error_handling.hpp>
+namespace boost::math::policies {
+template <class T, class TargetType>
+TargetType user_rounding_error(const char*, const char* message, const T&, const TargetType&) {
+  throw boost::math::rounding_error(message != nullptr ? message : "rounding error");
+}
+}  // namespace boost::math::policies
+#endif
+
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <boost/version.hpp>
 #include <compare>

@@ -82,6 +82,8 @@ for program in "$root"/usr/bin/*; do
   name=$(basename "$program")
   check "manual page for $name" test -e "$root/usr/share/man/man6/$name.6.gz"
 done
+check "the manual as HTML, declared UTF-8" \
+  grep -q '<meta charset="utf-8">' "$root/usr/share/doc/loftan/manual.html"
 check "the launcher's sample settings are the sample" \
   cmp -s "$source_dir/loftan.ini" "$root/usr/share/loftan/loftan.ini"
 # The picture the AppStream data shows is the one the README shows.

@@ -9,6 +9,15 @@
 #include "util/short_string.h"
 
 namespace loftan {
+namespace {
+
+StopCause last_cause;
+
+}  // namespace
+
+void NoteStopCause(const StopCause& cause) { last_cause = cause; }
+
+const StopCause& LastStopCause() { return last_cause; }
 
 void Halt(int status) {
   backend::Record(backend::TraceEvent::Exit(status));

@@ -10,6 +10,22 @@
 namespace loftan {
 
 [[noreturn]] void Halt(int status);
+
+// Why the program is about to stop, noted just before its console line, for a backend that
+// explains a stop to its user (the Windows message box). The console line does not change.
+enum class StopKind : unsigned char {
+  kNone,
+  kConfigNotOpened,  // file could not be opened (file::LastOpenFailure says why)
+  kConfigFormat,     // file was read, and line is not what expected says
+};
+struct StopCause {
+  StopKind kind = StopKind::kNone;
+  const char* file = "";           // as the program named it (a static string)
+  int line = 0;                    // from 1; 0 when unknown
+  std::string_view expected = {};  // plain words, static storage
+};
+void NoteStopCause(const StopCause& cause);
+const StopCause& LastStopCause();
 // The run-time error line "Runtime error NNN at LOCATION." on the console, then Halt(code).
 [[noreturn]] void RunError(int code, std::string_view location);
 

@@ -15,6 +15,16 @@ inline constexpr int kNoFile = -1;
 // write permission at all (read-only even for a user who could override it); otherwise the
 // handle, with the file's size in *size.
 int OpenExisting(const char* name, std::int64_t* size);
+
+// Why the last OpenExisting returned kNoFile, for a message that says what to fix.
+enum class OpenFailure : unsigned char {
+  kNone,
+  kNotFound,    // no such file (or folder on its way)
+  kFolder,      // a folder (or another kind of file that is not a regular one)
+  kReadOnly,    // a regular file that may not be written (read-only)
+  kUnreadable,  // there, but it cannot be opened (no permission, in use)
+};
+OpenFailure LastOpenFailure();
 // Reads up to count bytes into buffer: the number read, 0 at the end of the file, -1 on an error.
 int Read(int handle, char* buffer, int count);
 void Close(int handle);

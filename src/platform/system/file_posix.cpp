@@ -19,21 +19,42 @@ bool IsConfigFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0;
 }
 
+OpenFailure last_failure = OpenFailure::kNone;
+
+OpenFailure FailureOf(const struct stat& info) {
+  return S_ISREG(info.st_mode) ? OpenFailure::kReadOnly : OpenFailure::kFolder;
+}
+
 }  // namespace
 
+OpenFailure LastOpenFailure() { return last_failure; }
+
 int OpenExisting(const char* name, std::int64_t* size) {
+  last_failure = OpenFailure::kNone;
   // What the name stands for is checked before anything is opened: a link to a device or a FIFO
   // is refused without opening it (a terminal opened here could even become the controlling
   // one).
   struct stat named {};
-  if (::stat(name, &named) != 0 || !IsConfigFile(named)) return kNoFile;
+  if (::stat(name, &named) != 0) {
+    last_failure =
+        errno == ENOENT || errno == ENOTDIR ? OpenFailure::kNotFound : OpenFailure::kUnreadable;
+    return kNoFile;
+  }
+  if (!IsConfigFile(named)) {
+    last_failure = FailureOf(named);
+    return kNoFile;
+  }
   // Non-blocking so that a FIFO put there since cannot hang the open; refused below anyway.
   const int fd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) {
+    last_failure = OpenFailure::kUnreadable;
+    return kNoFile;
+  }
   // And the file opened must be the one checked, not one swapped in between.
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !IsConfigFile(opened) || opened.st_dev != named.st_dev ||
       opened.st_ino != named.st_ino) {
+    last_failure = OpenFailure::kUnreadable;
     ::close(fd);
     return kNoFile;
   }

@@ -12,15 +12,43 @@
 #include "platform/system/paths.h"
 
 namespace loftan::file {
+namespace {
+
+OpenFailure last_failure = OpenFailure::kNone;
+
+// The C runtime says EACCES for a folder, a read-only file and a denied one alike: the
+// attributes tell them apart.
+OpenFailure FailureOf(const char* name) {
+  const DWORD attributes = GetFileAttributesW(PathFromUtf8(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? OpenFailure::kNotFound
+               : OpenFailure::kUnreadable;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OpenFailure::kFolder;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return OpenFailure::kReadOnly;
+  return OpenFailure::kUnreadable;
+}
+
+}  // namespace
+
+OpenFailure LastOpenFailure() { return last_failure; }
 
 int OpenExisting(const char* name, std::int64_t* size) {
+  last_failure = OpenFailure::kNone;
   // A read-only file (the read-only attribute) already fails to open for writing here.
   // The wide call: a UTF-8 name outside the ANSI code page still opens.
   const int fd = ::_wopen(PathFromUtf8(name).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) {
+    last_failure = FailureOf(name);
+    return kNoFile;
+  }
   struct _stat64 info {};
   if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG ||
       (info.st_mode & _S_IWRITE) == 0) {
+    last_failure =
+        (info.st_mode & _S_IFMT) != _S_IFREG ? OpenFailure::kFolder : OpenFailure::kReadOnly;
     ::_close(fd);
     return kNoFile;
   }

@@ -252,6 +252,8 @@ int WriteHelp(std::FILE* out, std::FILE* err) {
 
 }  // namespace
 
+std::string_view UsageText() { return kUsage; }
+
 std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out, std::FILE* err) {
   CommandLine line;
   Settings settings;

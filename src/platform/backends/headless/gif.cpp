@@ -1,34 +1,23 @@
-// GIF output through giflib's sequential encoder, writing into a memory buffer. A frame goes to
-// the encoder only once its delay is known, that is when the next picture replaces it.
+// The GIF recorder: which rectangle of the screen becomes a frame and for how long. A frame goes
+// to the encoder (gif_encoder.h) only once its delay is known, that is when the next picture
+// replaces it.
 #include "platform/backends/headless/gif.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <new>
 
-#include "platform/kernel/graph.h"
-#include "platform/kernel/palette.h"
+#include "platform/backends/headless/gif_encoder.h"
 #include "platform/backends/headless/scale.h"
+#include "platform/kernel/graph.h"
 
 namespace loftan::headless {
 namespace {
 
 constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
 constexpr std::size_t kFrameBytes = std::size_t{graph::kWidth} * graph::kHeight;
-constexpr int kPaletteSize = palette::kColours;
-constexpr int kPaletteBits = 4;
-constexpr int kBackgroundIndex = 0;
 constexpr std::uint64_t kMsPerCs = 10;
 // A frame that only carries time: one pixel, drawn as it already is.
 constexpr graph::Rect kTimeOnlyFrame = {0, 0, 1, 1};
-
-// The application extension every player reads as "repeat": NETSCAPE2.0, sub-block 1, a
-// 16-bit count where 0 means for ever.
-constexpr char kLoopApplication[] = "NETSCAPE2.0";
-constexpr std::array<GifByteType, 3> kLoopForever = {1, 0, 0};
 
 // Below this many pixels a row is compared in place: a chart's vertical line and labels are
 // hundreds of such rows, where calling memcmp would cost more than comparing.
@@ -88,117 +77,16 @@ void CopyRect(const std::uint8_t* from, std::uint8_t* to, const graph::Rect& rec
 
 }  // namespace
 
-bool GifSupported() { return true; }
-
-// giflib's file state and the bytes it has produced. The first failure is kept; after it
-// nothing more is encoded.
-struct GifRecorder::Encoder {
-  GifFileType* gif = nullptr;
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  int scale = 1;  // the file's pixels per screen pixel, each way
-
-  // giflib is C: an exception must not pass through it, so a failed allocation becomes a
-  // short write, which giflib reports as a failed write.
-  static int Write(GifFileType* gif, const GifByteType* data, int length) {
-    auto* self = static_cast<Encoder*>(gif->UserData);
-    try {
-      self->bytes.insert(self->bytes.end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-      return 0;
-    }
-    return length;
-  }
-
-  bool Failed() const { return !error.empty(); }
-  bool Check(int result, const char* doing) {
-    if (result == GIF_ERROR && !Failed()) {
-      error = std::string(doing) + ": " + GifErrorString(gif->Error);
-    }
-    return !Failed();
-  }
-
-  void Open(bool loop, int picture_scale) {
-    scale = picture_scale;
-    int code = 0;
-    gif = EGifOpen(this, &Write, &code);
-    if (gif == nullptr) {
-      error = std::string("starting the GIF: ") + GifErrorString(code);
-      return;
-    }
-    std::array<GifColorType, kPaletteSize> colours{};
-    for (int i = 0; i < kPaletteSize; ++i) {
-      const std::uint32_t rgb = palette::Rgb(i);
-      colours[i] = {palette::Red(rgb), palette::Green(rgb), palette::Blue(rgb)};
-    }
-    ColorMapObject* palette = GifMakeMapObject(kPaletteSize, colours.data());
-    if (palette == nullptr) {
-      error = "starting the GIF: out of memory";
-      return;
-    }
-    // Delays and the loop need the 89a format.
-    EGifSetGifVersion(gif, true);
-    const int screen = EGifPutScreenDesc(gif, graph::kWidth * scale, graph::kHeight * scale,
-                                         kPaletteBits, kBackgroundIndex, palette);
-    GifFreeMapObject(palette);
-    if (!Check(screen, "writing the screen")) return;
-    if (loop) {
-      Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), "writing the loop") &&
-          Check(EGifPutExtensionBlock(gif, sizeof kLoopApplication - 1, kLoopApplication),
-                "writing the loop") &&
-          Check(EGifPutExtensionBlock(gif, kLoopForever.size(), kLoopForever.data()),
-                "writing the loop") &&
-          Check(EGifPutExtensionTrailer(gif), "writing the loop");
-    }
-  }
-
-  // One frame: picture's pixels inside rect (screen pixels), left in place afterwards, shown
-  // for delay_cs; in the file the rectangle and its pixels are enlarged by scale.
-  void PutFrame(const std::uint8_t* picture, const graph::Rect& rect, std::uint64_t delay_cs) {
-    if (Failed()) return;
-    const graph::Rect at = ScaleRect(rect, scale);
-    // giflib may rewrite the lines it is given: they come from this copy, never the picture.
-    IndexedBlock block = ScaleBlock(picture, graph::kWidth, rect, scale);
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = static_cast<int>(delay_cs);
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    const std::size_t length = EGifGCBToExtension(&control, extension);
-    if (!Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension),
-               "writing a frame's delay") ||
-        !Check(EGifPutImageDesc(gif, at.x0, at.y0, at.Width(), at.Height(), false, nullptr),
-               "writing a frame")) {
-      return;
-    }
-    for (int y = 0; y < block.height; ++y) {
-      GifPixelType* line = block.pixels.data() + static_cast<std::size_t>(y) * block.width;
-      if (!Check(EGifPutLine(gif, line, block.width), "writing a frame")) return;
-    }
-  }
-
-  // Writes the trailer and frees giflib's state.
-  void Close() {
-    if (gif == nullptr) return;
-    int code = 0;
-    if (EGifCloseFile(gif, &code) == GIF_ERROR && !Failed()) {
-      error = std::string("ending the GIF: ") + GifErrorString(code);
-    }
-    gif = nullptr;
-  }
-
-  ~Encoder() { Close(); }
-};
+bool GifSupported() { return GifEncoderAvailable(); }
 
 GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop,
                          int scale)
-    : encoder_(std::make_unique<Encoder>()),
+    : encoder_(std::make_unique<GifEncoder>(loop, graph::kWidth * scale, graph::kHeight * scale)),
+      scale_(scale),
       start_ms_(start_ms),
       open_(pixels, pixels + kFrameBytes),
       shown_(kFrameBytes),
-      dirty_(kScreen) {
-  encoder_->Open(loop, scale);
-}
+      dirty_(kScreen) {}
 
 GifRecorder::~GifRecorder() = default;
 
@@ -210,7 +98,7 @@ std::uint64_t GifRecorder::Centiseconds(std::uint64_t time_ms) const {
 
 void GifRecorder::Observe(std::uint64_t time_ms, const std::uint8_t* pixels,
                           std::span<const graph::Rect> written) {
-  if (encoder_->Failed() || encoder_->gif == nullptr) return;
+  if (encoder_->Failed()) return;
   graph::Rect changed;
   for (const graph::Rect& piece : written) {
     changed = graph::Union(changed, DifferingRect(pixels, open_.data(), Intersect(piece, kScreen)));
@@ -225,16 +113,32 @@ void GifRecorder::Observe(std::uint64_t time_ms, const std::uint8_t* pixels,
   dirty_ = graph::Union(dirty_, changed);
 }
 
+void GifRecorder::PutFrame(const graph::Rect& rect, std::uint64_t delay_cs) {
+  if (scale_ == 1) {
+    encoder_->PutFrame({rect.x0, rect.y0, rect.Width(), rect.Height(),
+                        open_.data() + static_cast<std::size_t>(rect.y0) * graph::kWidth + rect.x0,
+                        graph::kWidth},
+                       delay_cs);
+    return;
+  }
+  // The file shows each screen pixel as a scale x scale block; the frames are the same.
+  const graph::Rect at = ScaleRect(rect, scale_);
+  const IndexedBlock block = ScaleBlock(open_.data(), graph::kWidth, rect, scale_);
+  encoder_->PutFrame({at.x0, at.y0, block.width, block.height, block.pixels.data(),
+                      static_cast<std::size_t>(block.width)},
+                     delay_cs);
+}
+
 void GifRecorder::EmitOpenFrame(std::uint64_t delay_cs) {
   graph::Rect rect =
       nothing_written_ ? kScreen : DifferingRect(open_.data(), shown_.data(), dirty_);
   // The picture came back to what is shown: the frame only carries its time.
   if (rect.Empty()) rect = kTimeOnlyFrame;
   std::uint64_t first = std::min(delay_cs, kLongestDelayCs);
-  encoder_->PutFrame(open_.data(), rect, first);
+  PutFrame(rect, first);
   for (std::uint64_t left = delay_cs - first; left > 0;) {
     const std::uint64_t part = std::min(left, kLongestDelayCs);
-    encoder_->PutFrame(open_.data(), kTimeOnlyFrame, part);
+    PutFrame(kTimeOnlyFrame, part);
     left -= part;
   }
   CopyRect(open_.data(), shown_.data(), rect);
@@ -243,18 +147,11 @@ void GifRecorder::EmitOpenFrame(std::uint64_t delay_cs) {
 }
 
 bool GifRecorder::Finish(std::uint64_t end_ms, std::vector<std::uint8_t>* gif, std::string* error) {
-  if (encoder_->gif != nullptr && !encoder_->Failed()) {
+  if (!encoder_->Failed()) {
     const std::uint64_t end_cs = std::max(Centiseconds(end_ms), open_cs_);
     EmitOpenFrame(end_cs - open_cs_);
   }
-  encoder_->Close();
-  if (encoder_->Failed()) {
-    *error = encoder_->error;
-    return false;
-  }
-  *gif = std::move(encoder_->bytes);
-  encoder_->bytes.clear();
-  return true;
+  return encoder_->Finish(gif, error);
 }
 
 }  // namespace loftan::headless

@@ -1,5 +1,5 @@
 // Animated GIF pictures of a run: the screen at every wait on the virtual clock becomes a frame
-// of only the rectangle that changed, shown until the next, encoded in memory by giflib.
+// of only the rectangle that changed, shown until the next, encoded in memory (gif_encoder.h).
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,11 @@ inline constexpr std::uint64_t kShortestFrameCs = 2;
 // continued by one-pixel frames that change nothing.
 inline constexpr std::uint64_t kLongestDelayCs = 65535;
 
-// False in a build without giflib, whose runner refuses every GIF output before the run.
+// False in a build without a GIF encoder (no giflib), whose runner refuses every GIF output
+// before the run.
 bool GifSupported();
+
+class GifEncoder;
 
 class GifRecorder {
  public:
@@ -41,11 +44,13 @@ class GifRecorder {
   bool Finish(std::uint64_t end_ms, std::vector<std::uint8_t>* gif, std::string* error);
 
  private:
-  struct Encoder;
   void EmitOpenFrame(std::uint64_t delay_cs);
+  // The open picture's rect as one frame of the file, enlarged by scale_.
+  void PutFrame(const graph::Rect& rect, std::uint64_t delay_cs);
   std::uint64_t Centiseconds(std::uint64_t time_ms) const;
 
-  std::unique_ptr<Encoder> encoder_;
+  std::unique_ptr<GifEncoder> encoder_;
+  int scale_;
   std::uint64_t start_ms_;
   // The picture on the screen since open_cs_ (not yet in the file) and the picture a player
   // shows after the frames written so far; they differ only inside dirty_.

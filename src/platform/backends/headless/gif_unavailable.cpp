@@ -1,21 +1,20 @@
-// The GIF recorder of a build without giflib (-DLOFTAN_GIF=OFF): the runner refuses --gif and
-// snap FILE.gif before the run, so nothing here is ever asked to record.
-#include "platform/backends/headless/gif.h"
+// The GIF writer of a build without giflib (-DLOFTAN_GIF=OFF): the runner refuses --gif and
+// snap FILE.gif before the run, so nothing here is ever asked to write.
+#include "platform/backends/headless/gif_encoder.h"
 
 namespace loftan::headless {
 
-struct GifRecorder::Encoder {};
+struct GifEncoder::State {};
 
-bool GifSupported() { return false; }
+bool GifEncoderAvailable() { return false; }
 
-GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t*, bool, int)
-    : start_ms_(start_ms) {}
+GifEncoder::GifEncoder(bool, int, int) : state_(nullptr), error_("built without GIF support") {}
 
-GifRecorder::~GifRecorder() = default;
+GifEncoder::~GifEncoder() = default;
 
-void GifRecorder::Observe(std::uint64_t, const std::uint8_t*, std::span<const graph::Rect>) {}
+void GifEncoder::PutFrame(const GifFrame&, std::uint64_t) {}
 
-bool GifRecorder::Finish(std::uint64_t, std::vector<std::uint8_t>*, std::string* error) {
+bool GifEncoder::Finish(std::vector<std::uint8_t>*, std::string* error) {
   *error = "this loftan-headless was built without GIF support";
   return false;
 }

@@ -14,10 +14,10 @@
 #include "platform/system/file.h"
 #include "platform/system/paths.h"
 #include "platform/backends/headless/command_line.h"
+#include "platform/backends/headless/double_click.h"
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/output_system.h"
 #include "platform/backends/headless/runner.h"
-#include "platform/system/file.h"
 #include "platform/system/streams.h"
 
 namespace {
@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
   std::vector<const char*> pointers;
   for (std::size_t i = 1; i < arguments.size(); ++i) pointers.push_back(arguments[i].c_str());
   const std::span<const char* const> args(pointers.data(), pointers.size());
+  if (pointers.empty() && loftan::headless::StartedByDoubleClick()) {
+    loftan::headless::ShowUsageBox(loftan::headless::UsageText());
+    return loftan::headless::kUsageStatus;
+  }
   if (const std::optional<int> status = loftan::headless::PrepareRun(args, stdout, stderr)) {
     return *status;
   }

@@ -1,11 +1,14 @@
-// Where a window program's console lines go, decided once at the first line.
+// Where a window program's console lines go, decided once at the first line; in a message box,
+// the line is followed by what the user needs to act on it.
 #include "platform/backends/win32/console.h"
 
 #include <cstdio>
 #include <iterator>
 #include <string>
 
-#include "platform/common/window.h"
+#include "platform/console/runtime.h"
+#include "platform/system/file.h"
+#include "platform/system/message_box.h"
 
 namespace loftan::win32 {
 namespace {
@@ -27,25 +30,96 @@ bool UseParentConsole() {
   return std::freopen("CONOUT$", "w", stderr) != nullptr;
 }
 
-std::wstring Wide(std::string_view text) {
+std::wstring Wide(std::string_view text, UINT code_page) {
   if (text.empty()) return {};
   const int size =
-      MultiByteToWideChar(kCodePage437, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+      MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(kCodePage437, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                      size);
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
+}
+
+std::wstring FullPath(const wchar_t* name) {
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(name, MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH ? std::wstring(full, length) : std::wstring(name);
+}
+
+std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length > 0 && length < MAX_PATH ? length : 0);
+  const std::size_t slash = folder.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+}
+
+std::wstring Lower(std::wstring text) {
+  CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// Explorer opens a zip as a folder and runs a program from it alone, in a temporary folder
+// such as %TEMP%\Temp1_loftan-1.0-win64.zip\...; other tools keep ".zip\" in the path.
+bool RunsFromInsideZip(const std::wstring& folder) {
+  const std::wstring path = Lower(folder) + L"\\";
+  if (path.find(L".zip\\") != std::wstring::npos) return true;
+  const std::size_t temp = path.find(L"\\temp");
+  return temp != std::wstring::npos && path.find(L".zip", temp) != std::wstring::npos &&
+         path.find(L'_', temp) != std::wstring::npos;
+}
+
+std::wstring OpenFailureText(file::OpenFailure failure) {
+  switch (failure) {
+    case file::OpenFailure::kNone: break;
+    case file::OpenFailure::kNotFound:
+      return L"The file is not there. Loftan reads loftan.ini from the folder it is started in.";
+    case file::OpenFailure::kFolder: return L"That is a folder, not a file.";
+    case file::OpenFailure::kReadOnly:
+      return L"The file is read-only: Loftan opens it for writing. Clear \"Read-only\" in its "
+             L"Properties.";
+    case file::OpenFailure::kUnreadable:
+      return L"The file cannot be opened (no permission, or another program holds it).";
+  }
+  return L"The file cannot be opened.";
+}
+
+// What follows the console line in the box.
+std::wstring Explanation() {
+  std::wstring text;
+  const StopCause& cause = LastStopCause();
+  const std::wstring folder = ProgramFolder();
+  if (cause.kind != StopKind::kNone) {
+    text += L"\n\nSettings file: " + FullPath(Wide(cause.file, CP_ACP).c_str());
+    if (cause.kind == StopKind::kConfigNotOpened) {
+      text += L"\n" + OpenFailureText(file::LastOpenFailure());
+    } else if (!cause.expected.empty()) {
+      text += L"\nLine " + std::to_wstring(cause.line) + L": " + Wide(cause.expected, CP_ACP);
+    }
+  }
+  wchar_t current[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+  if (RunsFromInsideZip(folder) ||
+      (length > 0 && length < MAX_PATH && RunsFromInsideZip(std::wstring(current, length)))) {
+    text +=
+        L"\n\nLoftan was started from inside a zip file. Extract the whole zip first "
+        L"(right-click it, \"Extract All...\"), then start loftan.exe in the extracted "
+        L"folder.";
+  }
+  text += L"\n\nThe manual: \"Loftan manual\" in the Start menu, or " + folder + L"\\manual.html.";
+  return text;
 }
 
 }  // namespace
 
 void ShowConsoleLine(std::string_view line, HWND owner) {
   if (route == Route::kUndecided) {
-    route = HasErrorStream() || UseParentConsole() ? Route::kErrorStream : Route::kMessageBox;
+    // The test hook reads the box even where a console is at hand.
+    route = !system::MessageBoxToFile() && (HasErrorStream() || UseParentConsole())
+                ? Route::kErrorStream
+                : Route::kMessageBox;
   }
   if (route == Route::kErrorStream) return;
-  const std::wstring title(std::begin(window::kTitle), std::end(window::kTitle) - 1);
-  MessageBoxW(owner, Wide(line).c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  system::ShowMessageBox(Wide(line, kCodePage437) + Explanation(), /*error=*/true, owner);
 }
 
 }  // namespace loftan::win32

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 namespace loftan::win32 {
@@ -14,6 +15,9 @@ namespace loftan::win32 {
 // or a console), else the console of the program that started it (a command prompt); when there
 // is neither, shows the line in a message box over owner (which may be null) and returns once
 // it is closed.
+// In the box, the line is followed by the file the program read or looked for, what is wrong
+// with it, where the manual is, and (when it runs from inside a zip) that the zip must be
+// extracted first.
 void ShowConsoleLine(std::string_view line, HWND owner);
 
 }  // namespace loftan::win32

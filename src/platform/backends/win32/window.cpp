@@ -242,6 +242,8 @@ bool OpenWindow() {
     window_class.lpfnWndProc = WindowProc;
     window_class.hInstance = instance;
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // The executable's icon (resource 1, drawn by loftan-icon) in the title bar and task bar.
+    window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     window_class.lpszClassName = kClassName;
     if (RegisterClassExW(&window_class) == 0) return false;
     state.class_registered = true;

@@ -1,0 +1,45 @@
+// The Windows runner started from Explorer: a console window that closes as soon as the runner
+// ends would show nothing, so a box shows the usage instead.
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "platform/backends/headless/double_click.h"
+#include "platform/system/message_box.h"
+
+namespace loftan::headless {
+namespace {
+
+bool IsStream(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+bool StartedByDoubleClick() {
+  std::array<DWORD, 2> processes{};
+  const DWORD count = GetConsoleProcessList(processes.data(), processes.size());
+  if (count == 1) return true;  // a console made for this process alone
+  return count == 0 && !IsStream(STD_INPUT_HANDLE) && !IsStream(STD_OUTPUT_HANDLE) &&
+         !IsStream(STD_ERROR_HANDLE);
+}
+
+void ShowUsageBox(std::string_view usage) {
+  std::wstring text =
+      L"loftan-headless is Loftan's command-line runner: it plays Loftan on scripted keys and "
+      L"writes pictures (PNG), animations (GIF) and a trace, for tests and for making pictures "
+      L"of a session. It has no window of its own.\n\n"
+      L"To play Loftan, start loftan.exe (\"Loftan\" in the Start menu).\n\n"
+      L"To use the runner, open a Command Prompt in this folder and type, for example:\n"
+      L"  loftan-headless --type \"200\\r60\\r\" --screenshot shot.png\n\n";
+  for (const char c : usage) {
+    if (c == '\n') text += L'\r';
+    text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  }
+  system::ShowMessageBox(text, /*error=*/false);
+}
+
+}  // namespace loftan::headless

@@ -1,0 +1,50 @@
+// The GIF file writer behind the recorder (gif.h): a screen, a loop setting, then frames of a
+// rectangle each with its delay. One implementation per system (giflib, or the Windows Imaging
+// Component), so the recorder's choice of frames is the same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+
+namespace loftan::headless {
+
+// False in a build that cannot write GIFs (-DLOFTAN_GIF=OFF on a system without giflib).
+bool GifEncoderAvailable();
+
+// One frame's pixels (palette indices): width x height of them, rows stride bytes apart, placed
+// at (x, y) of the file's screen.
+struct GifFrame {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* pixels = nullptr;
+  std::size_t stride = 0;
+};
+
+class GifEncoder {
+ public:
+  // A width x height screen with the program's 16-colour palette; loop: the NETSCAPE2.0
+  // "repeat for ever" extension, otherwise played once.
+  GifEncoder(bool loop, int width, int height);
+  ~GifEncoder();
+  GifEncoder(const GifEncoder&) = delete;
+  GifEncoder& operator=(const GifEncoder&) = delete;
+
+  // One frame, left in place afterwards, shown for delay_cs (at most 65535). Nothing once a
+  // step has failed.
+  void PutFrame(const GifFrame& frame, std::uint64_t delay_cs);
+  // Ends the file: its bytes, or false with the reason of the first failure.
+  bool Finish(std::vector<std::uint8_t>* gif, std::string* error);
+  bool Failed() const { return !error_.empty(); }
+
+ private:
+  struct State;
+  State* state_;
+  std::string error_;
+};
+
+}  // namespace loftan::headless

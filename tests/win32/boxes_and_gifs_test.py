@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""What a Windows user without a console is shown, and the Windows runner's GIFs, under Wine.
+The message boxes are read through their test hook (LOFTAN_BOX_FILE: the box's text goes to that
+file instead of the screen): loftan.exe's box for each way loftan.ini can be wrong, and
+loftan-headless.exe's box when it is double-clicked. The GIFs of loftan-headless.exe are decoded
+with PIL next to the Linux runner's for the same keys: the same frames, rectangles, delays and
+loop.
+
+usage: boxes_and_gifs_test.py PROGRAM_DIR BUILD_DIR LINUX_RUNNER
+PROGRAM_DIR holds loftan.exe, loftan-headless.exe and manual.html (the unzipped package);
+BUILD_DIR has the Wine prefix; LINUX_RUNNER is a native loftan-headless built with giflib.
+"""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image, ImageSequence
+
+PROGRAMS = os.path.abspath(sys.argv[1]) if len(sys.argv) > 3 else ""
+BUILD = os.path.abspath(sys.argv[2]) if len(sys.argv) > 3 else ""
+LINUX_RUNNER = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else ""
+WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine-run.sh")
+LIMIT = 120
+INI = b"CURSOR = H\r\nSOUND = Y\r\n"
+CONFIG_LINE = "LOFTAN: Configuration error. Please consult the manual."
+CONFIG_STATUS = 77
+USAGE_STATUS = 2
+NOT_THERE = "The file is not there. Loftan reads loftan.ini from the folder it is started in."
+# Each way loftan.ini can be wrong: what the folder holds, the status, the box's first line and
+# what it says of the file (after "Settings file: PATH").
+CASES = [
+    ("missing", None, CONFIG_STATUS, CONFIG_LINE, NOT_THERE),
+    ("a folder", "folder", CONFIG_STATUS, CONFIG_LINE, "That is a folder, not a file."),
+    ("read-only", "read-only", CONFIG_STATUS, CONFIG_LINE,
+     'The file is read-only: Loftan opens it for writing. Clear "Read-only" in its Properties.'),
+    ("wrong first key", b"CURSOR: H\r\nSOUND = Y\r\n", CONFIG_STATUS, CONFIG_LINE,
+     "Line 1: The first line must begin with CURSOR = (then H or V)."),
+    ("wrong cursor letter", b"CURSOR = X\r\nSOUND = Y\r\n", CONFIG_STATUS, CONFIG_LINE,
+     "Line 1: After CURSOR = the line must hold H (a horizontal cursor) or V (a vertical one)."),
+    ("LF line ends", b"CURSOR = H\nSOUND = Y\n", CONFIG_STATUS, CONFIG_LINE,
+     "Line 1: The line ends with LF alone: Loftan needs CR LF line ends, as Notepad writes them."),
+    ("only the cursor line", b"CURSOR = H\r", CONFIG_STATUS, CONFIG_LINE,
+     "Line 1: The file ends after the CURSOR line: a second line SOUND = Y or SOUND = N must "
+     "follow."),
+    ("wrong second key", b"CURSOR = H\r\nSOUNDS= Y\r\n", CONFIG_STATUS, CONFIG_LINE,
+     "Line 2: The second line must begin with SOUND = (then Y or N)."),
+    ("wrong sound letter", b"CURSOR = H\r\nSOUND = J\r\n", CONFIG_STATUS, CONFIG_LINE,
+     "Line 2: After SOUND = the line must hold Y (sound on) or N (sound off)."),
+    ("no LF after the sound line", b"CURSOR = H\r\nSOUND = Y\r", CONFIG_STATUS, CONFIG_LINE,
+     "Line 2: The SOUND line must end with a line end (CR LF, as Notepad writes it)."),
+    ("ends inside the first key", b"CURSOR", 100, "Runtime error 100 at 0001:0001.",
+     "Line 1: The file ends before CURSOR = is complete."),
+    ("ends inside the second key", b"CURSOR = H\r\nSOU", 100, "Runtime error 100 at 0004:0001.",
+     "Line 2: The file ends before SOUND = is complete."),
+]
+ZIP_SENTENCE = ('Loftan was started from inside a zip file. Extract the whole zip first (right-click '
+                'it, "Extract All..."), then start loftan.exe in the extracted folder.')
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Boxes(unittest.TestCase):
+    def setUp(self):
+        runs = os.path.join(BUILD, "tests", "output", "runs")
+        os.makedirs(runs, exist_ok=True)
+        self.folder = tempfile.mkdtemp(prefix="Win32Boxes." + self.id().split(".")[-1] + "-",
+                                       dir=runs)
+        self.box_file = os.path.join(self.folder, "box.txt")
+        self.env = dict(os.environ, LOFTAN_BOX_FILE=windows_path(self.box_file))
+
+    def run_in(self, folder, program, *args):
+        run = subprocess.run([WINE_RUN, os.path.join(BUILD, "wine"), program] + list(args),
+                             cwd=folder, env=self.env, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=LIMIT)
+        text = ""
+        if os.path.exists(self.box_file):
+            with open(self.box_file, encoding="utf-8", newline="") as box:
+                text = box.read()
+            os.remove(self.box_file)
+        return run, text
+
+    def expected_box(self, first_line, ini_path, said, program_folder=None):
+        manual = windows_path(program_folder or PROGRAMS) + "\\manual.html"
+        return "%s\n\nSettings file: %s\n%s\n\nThe manual: \"Loftan manual\" in the Start menu, " \
+               "or %s.\r\n" % (first_line, windows_path(ini_path), said, manual)
+
+    def test_each_configuration_fault_has_its_box(self):
+        for name, ini, status, first_line, said in CASES:
+            with self.subTest(name):
+                folder = tempfile.mkdtemp(prefix="case-", dir=self.folder)
+                ini_path = os.path.join(folder, "loftan.ini")
+                if ini == "folder":
+                    os.mkdir(ini_path)
+                elif ini == "read-only":
+                    with open(ini_path, "wb") as file:
+                        file.write(INI)
+                    os.chmod(ini_path, stat.S_IRUSR | stat.S_IRGRP)
+                elif ini is not None:
+                    with open(ini_path, "wb") as file:
+                        file.write(ini)
+                run, box = self.run_in(folder, os.path.join(PROGRAMS, "loftan.exe"))
+                self.assertEqual(run.returncode, status)
+                self.assertEqual(box, self.expected_box(first_line, ini_path, said))
+                # The console line itself is unchanged on the standard error stream.
+                self.assertEqual(run.stderr.decode("latin-1").replace("\r\n", "\n"),
+                                 first_line + "\n")
+
+    def test_a_zip_opened_in_explorer_says_to_extract_it(self):
+        # Explorer runs a program from inside a zip alone, in a temporary folder named so.
+        inside = os.path.join(self.folder, "Temp1_loftan-1.0-win64.zip", "loftan-1.0-win64")
+        os.makedirs(inside)
+        shutil.copy(os.path.join(PROGRAMS, "loftan.exe"), inside)
+        run, box = self.run_in(inside, os.path.join(inside, "loftan.exe"))
+        self.assertEqual(run.returncode, CONFIG_STATUS)
+        expected = self.expected_box(CONFIG_LINE, os.path.join(inside, "loftan.ini"), NOT_THERE,
+                                     inside)
+        at = expected.index("\n\nThe manual")
+        self.assertEqual(box, expected[:at] + "\n\n" + ZIP_SENTENCE + expected[at:])
+
+    def test_double_clicked_runner_shows_its_usage(self):
+        # start /unix gives the runner a console of its own, as a double-click in Explorer does.
+        runner = os.path.join(PROGRAMS, "loftan-headless.exe")
+        run, box = self.run_in(self.folder, "start", "/wait", "/unix", runner)
+        self.assertEqual(run.returncode, USAGE_STATUS)
+        self.assertTrue(box.startswith("loftan-headless is Loftan's command-line runner"), box)
+        self.assertIn("usage: loftan-headless [--keys FILE]", box)
+        self.assertIn("--gif FILE", box)
+        # From a command line (here: pipes) it runs as before and shows nothing.
+        with open(os.path.join(self.folder, "loftan.ini"), "wb") as file:
+            file.write(INI)
+        run, box = self.run_in(self.folder, runner, "--type", "\\e")
+        self.assertEqual((run.returncode, box), (1, ""))
+
+
+def frames(path):
+    """Each frame of a GIF as PIL decodes it: its rectangle, delay, disposal and the whole
+    picture shown then; and the loop setting."""
+    with Image.open(path) as image:
+        loop = image.info.get("loop")
+        decoded = []
+        for frame in ImageSequence.Iterator(image):
+            decoded.append((frame.tile[0][1] if frame.tile else None, frame.info.get("duration"),
+                            getattr(frame, "disposal_method", None),
+                            frame.convert("RGB").tobytes()))
+    return loop, decoded
+
+
+class Gifs(unittest.TestCase):
+    RUNS = [
+        ("a shot", ["--type", "50\\r45\\r"], "run.gif"),
+        ("played once", ["--type", "200\\r60\\r\\e", "--gif-once"], "run.gif"),
+        ("a snap of part of the run", ["--keys", "keys.txt"], "part.gif"),
+    ]
+    KEYS = "type 120\\r\nsnap first.png\ntype 30\\r\nwait 3000\nsnap part.gif\n"
+
+    def test_windows_gifs_decode_to_the_linux_runners_frames(self):
+        runs = os.path.join(BUILD, "tests", "output", "runs")
+        os.makedirs(runs, exist_ok=True)
+        for name, args, gif in self.RUNS:
+            with self.subTest(name):
+                decoded = []
+                for system in ("linux", "windows"):
+                    folder = tempfile.mkdtemp(prefix="Win32Gif-%s-" % system, dir=runs)
+                    with open(os.path.join(folder, "loftan.ini"), "wb") as file:
+                        file.write(INI)
+                    with open(os.path.join(folder, "keys.txt"), "w") as file:
+                        file.write(self.KEYS)
+                    full = args + (["--gif", gif] if gif == "run.gif" else [])
+                    command = [LINUX_RUNNER] + full if system == "linux" else \
+                        [WINE_RUN, os.path.join(BUILD, "wine"),
+                         os.path.join(PROGRAMS, "loftan-headless.exe")] + full
+                    run = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
+                                         capture_output=True, timeout=LIMIT)
+                    self.assertIn(run.returncode, (0, 1), run.stderr)
+                    decoded.append(frames(os.path.join(folder, gif)))
+                (linux_loop, linux), (windows_loop, windows) = decoded
+                self.assertEqual(windows_loop, linux_loop)
+                self.assertGreater(len(linux), 1)
+                self.assertEqual(len(windows), len(linux))
+                for i, (a, b) in enumerate(zip(linux, windows)):
+                    self.assertEqual(b[:3], a[:3], "frame %d: rectangle, delay, disposal" % i)
+                    self.assertTrue(b[3] == a[3], "frame %d: the pictures differ" % i)
+
+
+class Manual(unittest.TestCase):
+    def test_manual_html_is_utf8_with_working_links_and_the_windows_section_first(self):
+        with open(os.path.join(PROGRAMS, "manual.html"), "rb") as file:
+            page = file.read().decode("utf-8")
+        self.assertIn('<meta charset="utf-8">', page)
+        self.assertIn("640 × 480", page)
+        ids = set(re.findall(r'\bid="([^"]+)"', page))
+        links = re.findall(r'href="#([^"]+)"', page)
+        self.assertEqual([link for link in links if link not in ids], [])
+        # The contents and the introduction's pointer come before any section.
+        first_section = page.index("<h2")
+        self.assertLess(page.index('href="#on-windows"'), first_section)
+
+
+if __name__ == "__main__":
+    if not LINUX_RUNNER:
+        sys.exit(__doc__)
+    unittest.main(argv=[sys.argv[0]], verbosity=2)

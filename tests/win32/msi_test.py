@@ -1,0 +1,253 @@
+#!/usr/bin/python3
+"""The Windows installer under Wine, in a fresh prefix of its own: a silent per-user install,
+its Start-menu shortcuts (read from the .lnk files), its Settings > Apps entry, the installed
+program started as its shortcut starts it, an upgrade from an older MSI that keeps an edited
+loftan.ini, and an uninstall that leaves nothing of ours (files and registry, before and after).
+
+usage: msi_test.py LOFTAN.msi OLDER.msi BUILD_DIR
+OLDER.msi is the same installer with a lower version; BUILD_DIR is the Windows build, whose
+loftan-headless.exe draws the reference picture.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import real_window_test as window  # noqa: E402  (its Xvfb, keys and picture comparison)
+
+MSI = os.path.abspath(sys.argv[1]) if len(sys.argv) > 3 else ""
+OLDER = os.path.abspath(sys.argv[2]) if len(sys.argv) > 3 else ""
+BUILD = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else ""
+WINE_RUN = window.WINE_RUN
+INSTALL_LIMIT = 300
+EDITED_INI = b"CURSOR = V\r\nSOUND = N\r\n"
+# Where a per-user install puts things, below the user's profile in the prefix.
+PROGRAM_FOLDER = ("AppData", "Local", "Programs", "Loftan")
+START_MENU = ("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
+INSTALLED_FILES = {"loftan.exe", "loftan-headless.exe", "loftan.ini", "manual.html"}
+# What the registry holds of an install: our key, and the Settings > Apps entries.
+REGISTRY_KEYS = [r"HKCU\Software", r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"]
+# Windows Installer's own bookkeeping keys and cache folders, made at the first install and
+# kept (empty) after the last uninstall; and %LOCALAPPDATA%\Programs, Windows' shared folder
+# for per-user programs, which Wine's installer leaves (empty) though the MSI asks to remove it.
+INSTALLER_KEYS = "[HKEY_CURRENT_USER\\Software\\Microsoft\\Installer"
+INSTALLER_FOLDERS = {os.path.join("drive_c", "windows", "Installer"),
+                     os.path.join("AppData", "Roaming", "Microsoft", "Installer"),
+                     os.path.join("AppData", "Local", "Programs")}
+
+
+def read_lnk(path):
+    """A shell link's target, arguments and working folder ([MS-SHLLINK]: the header's flags,
+    then the ID list and link info, whose local base path is the target, then the strings)."""
+    with open(path, "rb") as file:
+        data = file.read()
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    has_id_list, has_link_info, unicode = flags & 0x1, flags & 0x2, flags & 0x80
+    at = 0x4C
+    if has_id_list:
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    target = None
+    if has_link_info:
+        size, _, info_flags, _, base_offset = struct.unpack_from("<5I", data, at)
+        if info_flags & 0x1:  # VolumeIDAndLocalBasePath
+            end = data.index(b"\0", at + base_offset)
+            target = data[at + base_offset:end].decode("mbcs" if os.name == "nt" else "latin-1")
+        at += size
+    strings = {}
+    for flag, name in ((0x4, "name"), (0x8, "relative"), (0x10, "folder"), (0x20, "arguments"),
+                       (0x40, "icon")):
+        if flags & flag:
+            count = struct.unpack_from("<H", data, at)[0]
+            at += 2
+            width = 2 if unicode else 1
+            raw = data[at:at + count * width]
+            # Wine counts the terminating null too.
+            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
+            at += count * width
+    return target, strings.get("arguments", ""), strings.get("folder", "")
+
+
+class Installer(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        for tool in ("Xvfb", "xdotool", "import"):
+            if shutil.which(tool) is None:
+                raise unittest.SkipTest(tool + " is not installed (scripts/deps.sh windows)")
+
+    def setUp(self):
+        runs = os.path.join(BUILD, "tests", "output", "runs")
+        os.makedirs(runs, exist_ok=True)
+        self.folder = tempfile.mkdtemp(prefix="WindowsInstaller." + self.id().split(".")[-1] + "-",
+                                       dir=runs)
+        # A fresh prefix each test, and a home of its own, so Wine's menu builder (turned off
+        # anyway) and its folder links cannot touch the user's.
+        self.prefix = os.path.join(self.folder, "wine")
+        self.env = dict(os.environ, HOME=os.path.join(self.folder, "home"),
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        os.makedirs(self.env["HOME"])
+        self.addCleanup(self.wine, "--stop")
+        self.wine("cmd", "/c", "exit")  # the prefix made before the first listing
+        user = os.listdir(os.path.join(self.prefix, "drive_c", "users"))
+        self.profile = os.path.join(self.prefix, "drive_c", "users",
+                                    next(u for u in user if u != "Public"))
+        self.program_folder = os.path.join(self.profile, *PROGRAM_FOLDER)
+        self.start_menu = os.path.join(self.profile, *START_MENU)
+
+    def wine(self, *args, check=True):
+        command = [WINE_RUN, "--stop", self.prefix] if args == ("--stop",) else \
+            [WINE_RUN, self.prefix] + list(args)
+        run = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=INSTALL_LIMIT)
+        if check and args != ("--stop",):
+            self.assertEqual(run.returncode, 0, "%s: %r" % (args, run.stderr[-2000:]))
+        return run
+
+    def msiexec(self, action, msi):
+        self.wine("msiexec", action, msi, "/qn")
+        # The registry reaches the prefix's files when the server ends.
+        self.wine("--stop")
+
+    def snapshot(self):
+        """Every file and folder on the prefix's drive C: and the registry keys an install
+        writes to, as text."""
+        files = set()
+        for root, folders, names in os.walk(os.path.join(self.prefix, "drive_c")):
+            for name in names + folders:
+                files.add(os.path.relpath(os.path.join(root, name), self.prefix))
+        registry = []
+        for key in REGISTRY_KEYS:
+            exported = os.path.join(self.folder, "export.reg")
+            self.wine("reg", "export", key, "Z:" + exported.replace("/", "\\"), "/y")
+            with open(exported, "rb") as file:
+                text = file.read().decode("utf-16")
+            os.remove(exported)
+            # Time stamps of keys change with every session; they are not ours.
+            registry += [line for line in text.splitlines() if not line.startswith("#time=")]
+        return files, registry
+
+    def files_left(self, before, after):
+        """Files and folders an install left: Windows Installer's empty folders aside."""
+        return sorted(path for path in after - before
+                      if not (any(path.endswith(folder) for folder in INSTALLER_FOLDERS) and
+                              not os.listdir(os.path.join(self.prefix, path))))
+
+    def left_behind(self, before, after):
+        """Registry lines an install left: values and keys, Windows Installer's empty keys of
+        its own aside."""
+        return [line for line in after if line not in before and
+                not (line.startswith(INSTALLER_KEYS) and line.endswith("]"))]
+
+
+    def unix_path(self, windows_path):
+        drive, rest = windows_path[0].lower(), windows_path[3:].replace("\\", "/")
+        return os.path.join(self.prefix, "drive_" + drive, rest)
+
+    def test_install_shortcuts_apps_entry_and_uninstall(self):
+        files_before, registry_before = self.snapshot()
+        self.msiexec("/i", MSI)
+        self.assertEqual(set(os.listdir(self.program_folder)), INSTALLED_FILES)
+        with open(os.path.join(self.program_folder, "loftan.ini"), "rb") as ini:
+            self.assertEqual(ini.read(), window.INI)
+
+        install = "C:\\" + "\\".join(os.path.relpath(self.program_folder,
+                                                     os.path.join(self.prefix, "drive_c"))
+                                     .split(os.sep))
+        expected = {
+            "Loftan.lnk": (install + "\\loftan.exe", ""),
+            "Loftan settings.lnk": ("C:\\windows\\notepad.exe", '"%s\\loftan.ini"' % install),
+            "Loftan manual.lnk": (install + "\\manual.html", ""),
+        }
+        for name, (target, arguments) in expected.items():
+            with self.subTest(shortcut=name):
+                got_target, got_arguments, folder = read_lnk(os.path.join(self.start_menu, name))
+                self.assertEqual(got_target.lower(), target.lower())
+                self.assertEqual(got_arguments.lower(), arguments.lower())
+                self.assertEqual(folder.rstrip("\\").lower(), install.lower())
+                self.assertTrue(os.path.exists(self.unix_path(got_target)), got_target)
+        self.assertFalse(os.path.exists(os.path.join(self.env["HOME"], ".local", "share",
+                                                     "applications", "wine")),
+                         "Wine's menu builder made desktop entries")
+
+        entry = self.wine("reg", "query", REGISTRY_KEYS[1], "/s").stdout.decode("latin-1")
+        for value in ("DisplayName    REG_SZ    Loftan", "DisplayVersion    REG_SZ    1.0",
+                      "Publisher    REG_SZ    The Loftan maintainers", "HelpLink    REG_SZ    http"):
+            self.assertIn(value, entry)
+        products = self.wine("reg", "query", r"HKCU\Software\Microsoft\Installer\Products",
+                             "/s").stdout.decode("latin-1")
+        self.assertRegex(products, r"ProductIcon\s+REG_SZ\s+.*\\loftan\.ico")
+        self.wine("--stop")
+
+        self.msiexec("/x", MSI)
+        files_after, registry_after = self.snapshot()
+        self.assertEqual(self.files_left(files_before, files_after), [], "files left behind")
+        self.assertEqual(self.left_behind(registry_before, registry_after), [],
+                         "registry values left behind")
+        self.assertFalse(os.path.exists(self.program_folder))
+
+    def test_upgrade_keeps_an_edited_loftan_ini(self):
+        files_before, registry_before = self.snapshot()
+        self.msiexec("/i", OLDER)
+        ini = os.path.join(self.program_folder, "loftan.ini")
+        with open(ini, "wb") as file:
+            file.write(EDITED_INI)
+        self.msiexec("/i", MSI)
+        with open(ini, "rb") as file:
+            self.assertEqual(file.read(), EDITED_INI)
+        self.assertEqual(set(os.listdir(self.program_folder)), INSTALLED_FILES)
+        entry = self.wine("reg", "query", REGISTRY_KEYS[1], "/s").stdout.decode("latin-1")
+        self.assertEqual(entry.count("DisplayName    REG_SZ    Loftan"), 1, "both versions listed")
+        self.assertIn("DisplayVersion    REG_SZ    1.0", entry)
+        self.wine("--stop")
+        self.msiexec("/x", MSI)
+        files_after, registry_after = self.snapshot()
+        self.assertEqual(self.files_left(files_before, files_after), [], "files left behind")
+        self.assertEqual(self.left_behind(registry_before, registry_after), [])
+
+
+class InstalledWindow(window.RealWindow):
+    """The installed loftan.exe started as the Start-menu shortcut starts it: in the install
+    folder, reading the loftan.ini installed there."""
+
+    def setUp(self):
+        super().setUp()
+        installer = Installer("test_install_shortcuts_apps_entry_and_uninstall")
+        installer.setUp()
+        self.addCleanup(installer.doCleanups)
+        installer.msiexec("/i", MSI)
+        target, _, folder = read_lnk(os.path.join(installer.start_menu, "Loftan.lnk"))
+        self.installed = installer.unix_path(target)
+        self.installed_folder = installer.unix_path(folder.rstrip("\\") + "\\")
+        # The window runs in the installer's prefix, on this test's display.
+        window.PREFIX = installer.prefix
+        self.installer = installer
+
+    def start(self, ini=None, as_if_double_clicked=False):
+        self.stderr_path = os.path.join(self.folder, "loftan-stderr.txt")
+        with open(self.stderr_path, "wb") as stderr:
+            self.loftan = subprocess.Popen([WINE_RUN, window.PREFIX, self.installed],
+                                           cwd=self.installed_folder,
+                                           env=dict(window.wine_env(self.display),
+                                                    HOME=self.installer.env["HOME"]),
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=stderr)
+
+    def test_typed_shot_shows_the_headless_picture_and_escape_ends(self):
+        super().test_typed_shot_shows_the_headless_picture_and_escape_ends()
+
+
+if __name__ == "__main__":
+    if not BUILD:
+        sys.exit(__doc__)
+    window.PROGRAMS = BUILD
+    window.BUILD = BUILD
+    suite = unittest.TestSuite()
+    loader = unittest.TestLoader()
+    suite.addTests(loader.loadTestsFromTestCase(Installer))
+    suite.addTest(InstalledWindow("test_typed_shot_shows_the_headless_picture_and_escape_ends"))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
