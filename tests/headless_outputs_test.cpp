@@ -408,8 +408,11 @@ TEST(HeadlessScriptLimits, HugeScriptsAreRefusedWithOneLine) {
        "\"$LOFTAN\" --keys big.keys", 0, ""},
   };
 #ifndef __SANITIZE_ADDRESS__  // the address sanitizer reserves far more than such a limit
+  // A 32-bit runner under user-mode emulation: ulimit -v bounds the emulator, which reserves
+  // the whole 4 GiB guest address space before the runner starts, not the runner itself.
+  const bool emulated_32_bit = sizeof(void*) == 4 && HeadlessForShell() != LOFTAN_HEADLESS_EXE;
   // A line of 60 million keys needs some 1 GB for its timeline: far past the limit set here.
-  cases.push_back({"out of memory",
+  if (!emulated_32_bit) cases.push_back({"out of memory",
                    "{ printf 'type '; head -c 60000000 /dev/zero | tr '\\0' '1'; } > huge.keys",
                    "ulimit -v 262144; \"$LOFTAN\" --keys huge.keys", kUsageStatus,
                    "loftan-headless: out of memory\n"});
