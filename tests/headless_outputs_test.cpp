@@ -412,10 +412,11 @@ TEST(HeadlessScriptLimits, HugeScriptsAreRefusedWithOneLine) {
   // the whole 4 GiB guest address space before the runner starts, not the runner itself.
   const bool emulated_32_bit = sizeof(void*) == 4 && HeadlessForShell() != LOFTAN_HEADLESS_EXE;
   // A line of 60 million keys needs some 1 GB for its timeline: far past the limit set here.
-  if (!emulated_32_bit) cases.push_back({"out of memory",
-                   "{ printf 'type '; head -c 60000000 /dev/zero | tr '\\0' '1'; } > huge.keys",
-                   "ulimit -v 262144; \"$LOFTAN\" --keys huge.keys", kUsageStatus,
-                   "loftan-headless: out of memory\n"});
+  if (!emulated_32_bit)
+    cases.push_back({"out of memory",
+                     "{ printf 'type '; head -c 60000000 /dev/zero | tr '\\0' '1'; } > huge.keys",
+                     "ulimit -v 262144; \"$LOFTAN\" --keys huge.keys", kUsageStatus,
+                     "loftan-headless: out of memory\n"});
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

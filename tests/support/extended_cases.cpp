@@ -336,7 +336,8 @@ Operands OperandSource::DivideCase() {
       for (;;) {
         const std::uint64_t b = rng_() | kTop | 1u;
         const std::uint64_t magnitude = (rng_() % (std::uint64_t{1} << kNearTieBits)) | 1u;
-        const U128 delta = Coin() ? static_cast<U128>(magnitude) : U128(0) - static_cast<U128>(magnitude);
+        const U128 delta =
+            Coin() ? static_cast<U128>(magnitude) : U128(0) - static_cast<U128>(magnitude);
         const U128 q = (delta * OddInverse(b)) & kMask65;
         if ((q >> 64) == 0) continue;
         const std::uint64_t q_low = Low64(q);
@@ -359,8 +360,7 @@ Operands OperandSource::DivideCase() {
       const std::uint64_t b = kTop | ((rng_() >> 40) << 32);
       const std::uint64_t c = kTop | ((rng_() >> 40) << 32);
       int e = 63;
-      const std::uint64_t a =
-          Normalise(Low64((static_cast<U128>(b) * c) >> 64), &e);
+      const std::uint64_t a = Normalise(Low64((static_cast<U128>(b) * c) >> 64), &e);
       split(Exponent(-16000, 16000), &ea, &eb);
       return {Normal(sa, ea, a), Normal(sb, eb, b)};
     }
@@ -391,7 +391,7 @@ Operands OperandSource::SqrtCase() {
       }
       const U128 r1 = root & kMask65;
       const U128 r2 = (U128(0) - root) & kMask65;
-      const U128 m = std::max(r1, r2);                    // in [2^64, 2^65)
+      const U128 m = std::max(r1, r2);        // in [2^64, 2^65)
       const std::uint64_t s = Low64(m >> 1);  // M = 2s + 1
       // (M^2 - t) / 2^66 = (s^2 + s + (1 - t) / 4) / 2^64, and (1 - t) / 4 = -2j.
       const U128 sum = static_cast<U128>(s) * s + s - Wrapped(2 * j);
