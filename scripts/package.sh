@@ -19,20 +19,24 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# The toolchain file of each architecture built here from another one.
-toolchain=()
 case "$arch" in
-  "$native") ;;
-  arm64) toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake) ;;
-  armhf) toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake) ;;
-  amd64 | arm64 | armhf)
-    echo "$0: cannot build for $arch on $native: there is no cross toolchain for it here" >&2
-    exit 1
-    ;;
+  amd64 | arm64 | armhf) ;;
   *) usage "[--arch amd64|arm64|armhf] [-DNAME=VALUE ...]" ;;
 esac
+# The toolchain file of each architecture built here from another one.
+toolchain=()
+if [ "$arch" != "$native" ]; then
+  case "$arch" in
+    arm64) toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake) ;;
+    armhf) toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake) ;;
+    *)
+      echo "$0: cannot build for $arch on $native: there is no cross toolchain for it here" >&2
+      exit 1
+      ;;
+  esac
+fi
 
-packages=build-package
+packages="build-package"
 if [ "$arch" = "$native" ]; then
   scripts/deps.sh package
   build=$packages
