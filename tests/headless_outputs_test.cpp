@@ -311,6 +311,20 @@ TEST(HeadlessOutputs, WrittenOutputsAreCompleteAndInPlace) {
 
 // ---------------------------------------------------------------------------------------------
 
+// A file past 2 GiB is a file like any other, on 32-bit systems too (whose stat and open refuse
+// it unless built for large files): a settings file with a long tail after its two lines is
+// read, as the tail is allowed. Sparse, so it takes no room on disk.
+TEST(HeadlessFiles, ASettingsFilePastTwoGibibytesIsRead) {
+  const ShellRun run = RunShell("truncate -s 2200M loftan.ini && \"$LOFTAN\" --trace t.txt");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(Last(WithoutTimes(Lines(run.Read("t.txt")))), "idle");
+  std::error_code ignored;
+  fs::remove(run.folder / "loftan.ini", ignored);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 // Started with a standard descriptor closed, as some launchers do: no file the runner opens may
 // take its number, so console text never lands in the trace, and an output or input on the
 // closed stream itself is refused.
