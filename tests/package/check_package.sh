@@ -29,6 +29,11 @@ deb=$(readlink -f -- "$1")
 source_dir=$(readlink -f -- "$(dirname -- "$0")/../..")
 deb_arch=$(dpkg-deb -f "$deb" Architecture)
 native_arch=$(dpkg --print-architecture)
+if [ -z "$headless" ] && [ "$deb_arch" != "$native_arch" ]; then
+  echo "$0: the $deb_arch package's reference picture needs --headless NATIVE_LOFTAN_HEADLESS" >&2
+  echo "$usage_line" >&2
+  exit 2
+fi
 build=$(dirname -- "$deb")
 scratch=$build/package-check
 readonly window_title='^Loftan v1\.0$'
@@ -233,10 +238,8 @@ shown=false
 if [ -n "$window" ]; then
   mkdir -p "$dir/reference"
   cp "$sample" "$dir/reference/loftan.ini"
-  [ -n "$headless" ] || { [ "$deb_arch" = "$native_arch" ] && headless=$root/usr/bin/loftan-headless; }
-  if [ -z "$headless" ]; then
-    fail "a $deb_arch package needs --headless NATIVE_LOFTAN_HEADLESS for its reference picture"
-  elif (cd "$dir/reference" && "$headless" --type '50\r45\r' --screenshot shot.png); then
+  [ -n "$headless" ] || headless=$root/usr/bin/loftan-headless
+  if (cd "$dir/reference" && "$headless" --type '50\r45\r' --screenshot shot.png); then
     DISPLAY=$display xdotool windowfocus --sync "$window" key --delay 30 5 0 Return 4 5 Return ||
       true
     for _ in $(seq $((limit_s * 4))); do
