@@ -19,7 +19,9 @@ set(ENV{PKG_CONFIG_PATH} "")
 # package) go through user-mode emulation, with the dynamic loader and every run-time library
 # from the armhf packages: the cross compiler's own copies under /usr/arm-linux-gnueabihf are
 # of another release of the C library, and mixing the two hangs forked children.
+# The CPU emulated is the Raspberry Pi 2's Cortex-A7, the oldest that Debian's armhf (ARMv7)
+# runs on, so nothing newer is relied on; the Pi 1 and Zero (ARMv6) cannot run armhf programs.
 find_program(LOFTAN_QEMU_ARM NAMES qemu-arm-static qemu-arm)
 if(LOFTAN_QEMU_ARM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${LOFTAN_QEMU_ARM}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${LOFTAN_QEMU_ARM};-cpu;cortex-a7")
 endif()

@@ -120,8 +120,8 @@ fi
 # that multiarch installs in the usual folders (hence -L /).
 if [ "$deb_arch" != "$native_arch" ]; then
   case $deb_arch in
-    arm64) qemu=qemu-aarch64-static binfmt=qemu-aarch64 ;;
-    armhf) qemu=qemu-arm-static binfmt=qemu-arm ;;
+    arm64) qemu=qemu-aarch64-static binfmt=qemu-aarch64 cpu=max ;;
+    armhf) qemu=qemu-arm-static binfmt=qemu-arm cpu=cortex-a7 ;;  # the Pi 2's, armhf's oldest
     *) echo "no emulator known for $deb_arch packages" >&2; exit 1 ;;
   esac
   if grep -qx enabled "/proc/sys/fs/binfmt_misc/$binfmt" 2>/dev/null; then
@@ -130,10 +130,10 @@ if [ "$deb_arch" != "$native_arch" ]; then
     qemu_path=$(command -v "$qemu") || { echo "$qemu is missing (scripts/deps.sh test)" >&2; exit 1; }
     mkdir -p "$scratch/emulated"
     mv "$root/usr/bin/loftan" "$scratch/emulated/loftan"
-    printf '#!/bin/sh\nexec %s -L / %s "$@"\n' "$qemu_path" "$scratch/emulated/loftan" \
-      >"$root/usr/bin/loftan"
+    printf '#!/bin/sh\nexec %s -cpu %s -L / %s "$@"\n' "$qemu_path" "$cpu" \
+      "$scratch/emulated/loftan" >"$root/usr/bin/loftan"
     chmod +x "$root/usr/bin/loftan"
-    echo "($deb_arch programs run under $qemu_path -L /)"
+    echo "($deb_arch programs run under $qemu_path -cpu $cpu -L /)"
   fi
 fi
 
