@@ -29,7 +29,7 @@ ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
 
 echo "== Debian package: build, lintian, validators, the launcher"
 scripts/package.sh
-tests/package/check_package.sh build-package/loftan_*.deb
+tests/package/check_package.sh build-package/loftan_*_"$(dpkg --print-architecture)".deb
 
 # Each ARM build is made once, as its package is, with the tests: the whole suite (window
 # included) under qemu, then the package's checks with the packaged programs under qemu.
