@@ -130,7 +130,7 @@ if [ "$deb_arch" != "$native_arch" ]; then
     qemu_path=$(command -v "$qemu") || { echo "$qemu is missing (scripts/deps.sh test)" >&2; exit 1; }
     mkdir -p "$scratch/emulated"
     mv "$root/usr/bin/loftan" "$scratch/emulated/loftan"
-    printf '#!/bin/sh\nexec %s -cpu %s -L / %s "$@"\n' "$qemu_path" "$cpu" \
+    printf '#!/bin/bash\nexec %q -cpu %q -L / %q "$@"\n' "$qemu_path" "$cpu" \
       "$scratch/emulated/loftan" >"$root/usr/bin/loftan"
     chmod +x "$root/usr/bin/loftan"
     echo "($deb_arch programs run under $qemu_path -cpu $cpu -L /)"
