@@ -1,8 +1,8 @@
 # Cross-build for 64-bit ARM Linux with Debian's cross compiler (g++-aarch64-linux-gnu); the
 # libraries are Debian's arm64 packages installed beside the native ones through multiarch
-# (dpkg --add-architecture arm64; libpng-dev:arm64 and libgif-dev:arm64, and libgtest-dev:arm64
-# and libstdc++6:arm64 for the tests).
-#   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DLOFTAN_SDL=OFF
+# (dpkg --add-architecture arm64; libsdl2-dev:arm64, libpng-dev:arm64, libgif-dev:arm64,
+# libstdc++6:arm64, and libgtest-dev:arm64 for the tests).
+#   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DLOFTAN_BENCH=OFF
 # Tests and other built programs run under qemu-aarch64-static when it is installed.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Loftan needs that are missing. "run": what building and running
 # the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools;
-# "package": what making the Debian package takes; "web": what building the web page takes
+# "package": what making the Debian package takes ("package-arm64", "package-armhf": for that
+# architecture, cross-built on this machine); "web": what building the web page takes
 # (its browser tests are part of "test"); "windows": cross-building for Windows;
 # "windows-test": that plus Wine and the window-test tools.
 set -euo pipefail
@@ -24,11 +25,20 @@ test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium p
 package_packages=("${run_packages[@]}" dpkg-dev python3 python3-markdown)
 # procps: pgrep finds the program the launcher started.
 test_packages+=(dpkg-dev python3-markdown lintian desktop-file-utils appstream procps)
-# On x86-64 the :arm64 packages (multiarch), the cross compiler and qemu build the arm64 suite
-# and run it under emulation.
+# A package for another architecture: its cross compiler, its libraries beside the native ones
+# (multiarch), and qemu for the programs the build runs itself (icons, the screenshot).
+cross_package_packages() {
+  local arch=$1 compiler=$2
+  echo "${package_packages[@]}" "$compiler" qemu-user-static "libsdl2-dev:$arch" \
+    "libpng-dev:$arch" "libgif-dev:$arch" "libstdc++6:$arch"
+}
+read -r -a arm64_package_packages <<<"$(cross_package_packages arm64 g++-aarch64-linux-gnu)"
+read -r -a armhf_package_packages <<<"$(cross_package_packages armhf g++-arm-linux-gnueabihf)"
+# On x86-64 the arm64 and armhf builds run their suites (window tests too) under emulation and
+# make their packages; the window tests talk to X through libx11-dev.
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  test_packages+=(g++-aarch64-linux-gnu qemu-user-static libpng-dev:arm64 libgif-dev:arm64
-    libgtest-dev:arm64 libstdc++6:arm64)
+  test_packages+=("${arm64_package_packages[@]}" libgtest-dev:arm64 libx11-dev:arm64
+    "${armhf_package_packages[@]}" libgtest-dev:armhf libx11-dev:armhf)
 fi
 # The Boost headers are the build machine's: they are headers only.
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix libboost1.81-dev)
@@ -45,9 +55,11 @@ case "${1:-run}" in
   test) wanted=("${test_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
   package) wanted=("${package_packages[@]}") ;;
+  package-arm64) wanted=("${arm64_package_packages[@]}") ;;
+  package-armhf) wanted=("${armhf_package_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
   windows-test) wanted=("${windows_test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|web|package|windows|windows-test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|web|package|package-arm64|package-armhf|windows|windows-test]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -64,10 +76,12 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
   as_root=(sudo)
 fi
-# arm64 packages install beside the native ones once dpkg knows the architecture.
-if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  "${as_root[@]}" dpkg --add-architecture arm64
-fi
+# arm64 and armhf packages install beside the native ones once dpkg knows the architecture.
+for arch in arm64 armhf; do
+  if [[ " ${missing[*]}" == *":$arch"* ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${as_root[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 if dpkg-query -W -f='${Status}' libboost1.74-dev 2>/dev/null | grep -q 'install ok installed' &&
   [[ " ${missing[*]} " == *" libboost1.81-dev "* ]]; then
   echo "libboost1.81-dev replaces libboost1.74-dev (and libboost-dev, if installed)"

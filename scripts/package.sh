@@ -1,26 +1,68 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Loftan with Debian's compiler flags and makes the Debian
 # package build-package/loftan_<version>_<arch>.deb (and the screenshot its AppStream data
-# points at, build-package/loftan-screenshot.png, for publishing).
+# points at, build-package/loftan-screenshot.png, for publishing). --arch arm64 or armhf
+# cross-builds in build-package-<arch>/, running what the build runs itself under qemu, and
+# copies the package to build-package/ beside the others.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-for arg in "$@"; do
-  case "$arg" in
-    -D*) ;;  # passed on to CMake (LOFTAN_APP_ID, LOFTAN_HOMEPAGE, ...)
-    *) usage "[-DNAME=VALUE ...]" ;;
+native=$(dpkg --print-architecture)
+arch=$native
+cmake_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --arch) [ $# -ge 2 ] || usage "[--arch amd64|arm64|armhf] [-DNAME=VALUE ...]"; arch=$2; shift ;;
+    --arch=*) arch=${1#--arch=} ;;
+    -D*) cmake_args+=("$1") ;;  # passed on to CMake (LOFTAN_APP_ID, LOFTAN_HOMEPAGE, ...)
+    *) usage "[--arch amd64|arm64|armhf] [-DNAME=VALUE ...]" ;;
   esac
+  shift
 done
-scripts/deps.sh package
 
-build="build-package"
-# The flags Debian builds its own packages with: optimised, hardened, no debug-only checks.
+case "$arch" in
+  amd64 | arm64 | armhf) ;;
+  *) usage "[--arch amd64|arm64|armhf] [-DNAME=VALUE ...]" ;;
+esac
+# The toolchain file of each architecture built here from another one.
+toolchain=()
+if [ "$arch" != "$native" ]; then
+  case "$arch" in
+    arm64) toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake) ;;
+    armhf) toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake) ;;
+    *)
+      echo "$0: cannot build for $arch on $native: there is no cross toolchain for it here" >&2
+      exit 1
+      ;;
+  esac
+fi
+
+packages="build-package"
+if [ "$arch" = "$native" ]; then
+  scripts/deps.sh package
+  build=$packages
+else
+  scripts/deps.sh "package-$arch"
+  build=build-package-$arch
+fi
+
+# The flags Debian builds its own packages with, for the package's architecture: optimised,
+# hardened, no debug-only checks. DEB_HOST_ARCH also tells dpkg-shlibdeps (run by cpack)
+# which architecture's libraries the executables link.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF \
-  -DLOFTAN_DESKTOP=ON -DCMAKE_INSTALL_PREFIX=/usr -DLOFTAN_WERROR="$werror" \
+export DEB_HOST_ARCH=$arch
+cmake -S . -B "$build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=None -DLOFTAN_TESTS=OFF \
+  -DLOFTAN_BENCH=OFF -DLOFTAN_SDL=ON -DLOFTAN_DESKTOP=ON -DCMAKE_INSTALL_PREFIX=/usr \
+  -DLOFTAN_WERROR="$werror" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "${cmake_args[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
-rm -f "$build"/loftan_*.deb
+rm -f "$build"/loftan_*_"$arch".deb
 (cd "$build" && cpack -G DEB >/dev/null)
-cp "$build/packaging/screenshot.png" "$build/loftan-screenshot.png"
-ls "$build"/loftan_*.deb
+deb=$(ls "$build"/loftan_*_"$arch".deb)
+mkdir -p "$packages"
+if [ "$build" != "$packages" ]; then
+  rm -f "$packages"/loftan_*_"$arch".deb
+  cp "$deb" "$packages/"
+fi
+cp "$build/packaging/screenshot.png" "$packages/loftan-screenshot.png"
+ls "$packages/$(basename "$deb")"

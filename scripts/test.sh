@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Loftan and runs every test: the normal build, the build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the web page in a real browser, the arm64
-# build under emulation, the Debian package and its checks, a bounded run of each fuzz target,
-# and the Windows build under Wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the web page in a real browser, the Debian
+# package and its checks, the arm64 and armhf builds and packages under emulation, a bounded
+# run of each fuzz target, and the Windows build under Wine.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || usage ""
@@ -28,17 +28,21 @@ cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_TESTS=ON -DLOFTAN_BEN
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
 
-if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  echo "== arm64 build, tests under qemu-aarch64-static"
-  cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DLOFTAN_SDL=OFF \
-    -DLOFTAN_TESTS=ON -DLOFTAN_BENCH=OFF -DLOFTAN_WERROR="$werror" >/dev/null
-  cmake --build build-arm64 -j"$jobs"
-  ctest --test-dir build-arm64 --output-on-failure --no-tests=error -j"$jobs"
-fi
-
 echo "== Debian package: build, lintian, validators, the launcher"
 scripts/package.sh
-tests/package/check_package.sh build-package/loftan_*.deb
+tests/package/check_package.sh build-package/loftan_*_"$(dpkg --print-architecture)".deb
+
+# Each ARM build is made once, as its package is, with the tests: the whole suite (window
+# included) under qemu, then the package's checks with the packaged programs under qemu.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  for arch in arm64 armhf; do
+    echo "== $arch: build and package, tests under qemu, the package's checks"
+    LOFTAN_JOBS=$jobs scripts/package.sh --arch "$arch" -DLOFTAN_TESTS=ON
+    ctest --test-dir "build-package-$arch" --output-on-failure --no-tests=error -j"$jobs"
+    tests/package/check_package.sh --headless build/loftan-headless \
+      --same-files-as build-package/loftan_*_amd64.deb build-package-"$arch"/loftan_*_"$arch".deb
+  done
+fi
 
 echo "== fuzz (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLOFTAN_FUZZ=ON -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF \

@@ -484,6 +484,20 @@ TEST(HeadlessOutputs, AStoppingSignalRemovesTheTemporaryFiles) {
 
 // ---------------------------------------------------------------------------------------------
 
+// A file past 2 GiB is a file like any other, on 32-bit systems too (whose stat and open refuse
+// it unless built for large files): a settings file with a long tail after its two lines is
+// read, as the tail is allowed. Sparse, so it takes no room on disk.
+TEST(HeadlessFiles, ASettingsFilePastTwoGibibytesIsRead) {
+  const ShellRun run = RunShell("truncate -s 2200M loftan.ini && \"$LOFTAN\" --trace t.txt");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(Last(WithoutTimes(Lines(run.Read("t.txt")))), "idle");
+  std::error_code ignored;
+  fs::remove(run.folder / "loftan.ini", ignored);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 // Started with a standard descriptor closed, as some launchers do: no file the runner opens may
 // take its number, so console text never lands in the trace, and an output or input on the
 // closed stream itself is refused.
@@ -581,11 +595,15 @@ TEST(HeadlessScriptLimits, HugeScriptsAreRefusedWithOneLine) {
        "\"$LOFTAN\" --keys big.keys", 0, ""},
   };
 #ifndef __SANITIZE_ADDRESS__  // the address sanitizer reserves far more than such a limit
+  // A 32-bit runner under user-mode emulation: ulimit -v bounds the emulator, which reserves
+  // the whole 4 GiB guest address space before the runner starts, not the runner itself.
+  const bool emulated_32_bit = sizeof(void*) == 4 && HeadlessForShell() != LOFTAN_HEADLESS_EXE;
   // A line of 60 million keys needs some 1 GB for its timeline: far past the limit set here.
-  cases.push_back({"out of memory",
-                   "{ printf 'type '; head -c 60000000 /dev/zero | tr '\\0' '1'; } > huge.keys",
-                   "ulimit -v 262144; \"$LOFTAN\" --keys huge.keys", kUsageStatus,
-                   "loftan-headless: out of memory\n"});
+  if (!emulated_32_bit)
+    cases.push_back({"out of memory",
+                     "{ printf 'type '; head -c 60000000 /dev/zero | tr '\\0' '1'; } > huge.keys",
+                     "ulimit -v 262144; \"$LOFTAN\" --keys huge.keys", kUsageStatus,
+                     "loftan-headless: out of memory\n"});
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

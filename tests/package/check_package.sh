@@ -2,13 +2,38 @@
 # Checks the Debian package the way a user's system meets it: lintian, the desktop entry and
 # AppStream validators, the installed files where the entry points, and the installed launcher
 # run in a scratch root: first under Xvfb with fresh settings, then with broken settings and
-# stand-in dialog programs that record what they are asked to show.
+# stand-in dialog programs that record what they are asked to show. Under Xvfb a typed shot
+# must show the picture a native loftan-headless draws for the same keys, pixel for pixel. A
+# package of another architecture (arm64, armhf) runs its programs under qemu.
 #
-# usage: tests/package/check_package.sh build-package/loftan_<version>_<arch>.deb
+# usage: tests/package/check_package.sh [--headless NATIVE_LOFTAN_HEADLESS]
+#          [--same-files-as OTHER.deb] build-package/loftan_<version>_<arch>.deb
+# --headless: the build machine's runner, for the reference picture (default: the package's own,
+#   when the package is of the build machine's architecture).
+# --same-files-as: a package of another architecture that must hold exactly the same files.
 set -euo pipefail
 
-deb=$(readlink -f -- "${1:?usage: $0 PACKAGE.deb}")
+usage_line="usage: $0 [--headless NATIVE_LOFTAN_HEADLESS] [--same-files-as OTHER.deb] PACKAGE.deb"
+headless=
+same_as=
+while [ $# -gt 1 ]; do
+  case "$1" in
+    --headless) headless=$(readlink -f -- "$2") ;;
+    --same-files-as) same_as=$(readlink -f -- "$2") ;;
+    *) echo "$usage_line" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+[ $# -eq 1 ] || { echo "$usage_line" >&2; exit 2; }
+deb=$(readlink -f -- "$1")
 source_dir=$(readlink -f -- "$(dirname -- "$0")/../..")
+deb_arch=$(dpkg-deb -f "$deb" Architecture)
+native_arch=$(dpkg --print-architecture)
+if [ -z "$headless" ] && [ "$deb_arch" != "$native_arch" ]; then
+  echo "$0: the $deb_arch package's reference picture needs --headless NATIVE_LOFTAN_HEADLESS" >&2
+  echo "$usage_line" >&2
+  exit 2
+fi
 build=$(dirname -- "$deb")
 scratch=$build/package-check
 readonly window_title='^Loftan v1\.0$'
@@ -90,6 +115,34 @@ check "the launcher's sample settings are the sample" \
 screenshot=$build/packaging/screenshot.png
 check "the AppStream screenshot is docs/screenshot.png" \
   test "$(compare -metric AE "$screenshot" "$source_dir/docs/screenshot.png" null: 2>&1)" = 0
+if [ -n "$same_as" ]; then
+  files() { dpkg-deb -c "$1" | awk '{ print $1, $6 }' | sort; }
+  check "the same files as $(basename "$same_as")" \
+    diff -u <(files "$same_as") <(files "$deb")
+fi
+
+# ---- another architecture's programs under qemu ---------------------------------------------
+# Unless the kernel already hands them to qemu (binfmt_misc), the packaged loftan is moved aside
+# and a stand-in of the same name runs it under qemu, with the libraries of that architecture
+# that multiarch installs in the usual folders (hence -L /).
+if [ "$deb_arch" != "$native_arch" ]; then
+  case $deb_arch in
+    arm64) qemu=qemu-aarch64-static binfmt=qemu-aarch64 cpu=max ;;
+    armhf) qemu=qemu-arm-static binfmt=qemu-arm cpu=cortex-a7 ;;  # the Pi 2's, armhf's oldest
+    *) echo "no emulator known for $deb_arch packages" >&2; exit 1 ;;
+  esac
+  if grep -qx enabled "/proc/sys/fs/binfmt_misc/$binfmt" 2>/dev/null; then
+    echo "($deb_arch programs run through the kernel's binfmt_misc entry $binfmt)"
+  else
+    qemu_path=$(command -v "$qemu") || { echo "$qemu is missing (scripts/deps.sh test)" >&2; exit 1; }
+    mkdir -p "$scratch/emulated"
+    mv "$root/usr/bin/loftan" "$scratch/emulated/loftan"
+    printf '#!/bin/bash\nexec %q -cpu %q -L / %q "$@"\n' "$qemu_path" "$cpu" \
+      "$scratch/emulated/loftan" >"$root/usr/bin/loftan"
+    chmod +x "$root/usr/bin/loftan"
+    echo "($deb_arch programs run under $qemu_path -cpu $cpu -L /)"
+  fi
+fi
 
 # ---- the launcher ----------------------------------------------------------------------------
 launcher=$root/usr/bin/loftan-launch
@@ -132,7 +185,8 @@ launch() {
 }
 
 echo "== launcher under Xvfb"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" \
+# The picture's own size: full screen then shows it 1:1, to compare pixel for pixel.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$scratch/display" \
   >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq $((limit_s * 10))); do
@@ -186,6 +240,26 @@ check "fresh settings: the sample settings are put in it" \
   cmp -s "$sample" "$config/loftan/loftan.ini"
 check "fresh settings: the file is writable (loftan refuses a read-only one)" \
   test -w "$config/loftan/loftan.ini"
+# A typed shot, then what loftan-headless shows after the same keys (with the same settings):
+# the screen is captured until it matches, as the cursor blinks and qemu may be slow.
+shown=false
+if [ -n "$window" ]; then
+  mkdir -p "$dir/reference"
+  cp "$sample" "$dir/reference/loftan.ini"
+  [ -n "$headless" ] || headless=$root/usr/bin/loftan-headless
+  if (cd "$dir/reference" && "$headless" --type '50\r45\r' --screenshot shot.png); then
+    DISPLAY=$display xdotool windowfocus --sync "$window" key --delay 30 5 0 Return 4 5 Return ||
+      true
+    for _ in $(seq $((limit_s * 4))); do
+      DISPLAY=$display import -window root "PNG24:$dir/capture.png" 2>/dev/null &&
+        [ "$(compare -metric AE "$dir/reference/shot.png" "$dir/capture.png" null: 2>&1)" = 0 ] &&
+        shown=true && break
+      sleep 0.25
+    done
+  fi
+fi
+check "fresh settings: a typed shot shows the headless picture (last capture: $dir/capture.png)" \
+  "$shown"
 [ -n "$window" ] && { DISPLAY=$display xdotool windowfocus --sync "$window" key Escape || true; }
 finish_window
 check "fresh settings: Escape ends it with status 1 (got $status)" test "$status" -eq 1

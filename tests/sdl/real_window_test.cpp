@@ -410,8 +410,9 @@ class RealWindow : public ::testing::Test {
     env.Set("DISPLAY", x_.display()).Remove("WAYLAND_DISPLAY");
     // SDL and the X libraries keep some allocations until exit; only our own code is checked.
     env.Set("ASAN_OPTIONS", "detect_leaks=0");
-    ASSERT_TRUE(loftan_.Start({LOFTAN_SDL_EXE}, env, folder_, folder_ + "/loftan-stdout.txt",
-                              folder_ + "/loftan-stderr.txt", closed_stream));
+    ASSERT_TRUE(loftan_.Start(TargetCommand(LOFTAN_SDL_EXE), env, folder_,
+                              folder_ + "/loftan-stdout.txt", folder_ + "/loftan-stderr.txt",
+                              closed_stream));
     const Clock::time_point deadline = Clock::now() + kStartLimit;
     std::string found;
     while (Clock::now() < deadline && loftan_.Running()) {
@@ -687,8 +688,8 @@ TEST(NoDisplay, GivesTheGraphicsMessageAndStatusOne) {
   env.Remove("DISPLAY").Remove("WAYLAND_DISPLAY").Remove("XDG_RUNTIME_DIR");
   env.Set("ASAN_OPTIONS", "detect_leaks=0");
   Child loftan;
-  ASSERT_TRUE(
-      loftan.Start({LOFTAN_SDL_EXE}, env, folder, folder + "/out.txt", folder + "/err.txt"));
+  ASSERT_TRUE(loftan.Start(TargetCommand(LOFTAN_SDL_EXE), env, folder, folder + "/out.txt",
+                           folder + "/err.txt"));
   EXPECT_EQ(loftan.WaitForExit(kExitLimit), kEscapeStatus);
   // The message alone: SDL's probing for a display prints nothing.
   EXPECT_EQ(ReadFile(folder + "/err.txt"), kGraphicsFailure);

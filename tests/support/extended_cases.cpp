@@ -1,6 +1,7 @@
 // Families of operands for the extended type's checks, built from raw generator bits so that
 // every CPU draws the same ones. Near-ties are constructed with modular arithmetic on the
-// significands (unsigned __int128, which every compiler we build with has).
+// significands in 128-bit unsigned integers: the compiler's where it has them, else Boost's
+// (32-bit targets such as armhf), which wrap the same way.
 #include "extended_cases.h"
 
 #include <algorithm>
@@ -10,10 +11,29 @@
 
 #include "extended_text.h"
 
+#ifndef __SIZEOF_INT128__
+#include <boost/multiprecision/cpp_int.hpp>
+#endif
+
 namespace loftan::test {
 namespace {
 
+#ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 U128;  // GCC and Clang on every 64-bit target and in wasm
+#else
+using U128 = boost::multiprecision::uint128_t;  // unchecked: arithmetic modulo 2^128
+#endif
+
+// A signed value modulo 2^128, as the compiler's conversion gives it.
+U128 Wrapped(std::int64_t value) {
+  const U128 magnitude = value < 0 ? U128(0 - static_cast<std::uint64_t>(value)) : U128(value);
+  return value < 0 ? U128(0) - magnitude : magnitude;
+}
+
+// The low 64 bits; spelt out, since narrowing a Boost integer need not wrap.
+std::uint64_t Low64(const U128& value) {
+  return static_cast<std::uint64_t>(value & U128(~std::uint64_t{0}));
+}
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 constexpr std::uint16_t kSignBit = 0x8000;
@@ -270,7 +290,7 @@ Operands OperandSource::MultiplyCase() {
         const std::uint64_t x = rng_() | kTop | 1u;
         const std::uint64_t delta = (rng_() % (std::uint64_t{1} << kNearTieBits)) | 1u;
         const std::uint64_t low = Coin() ? kTop + delta : kTop - delta;
-        const auto y = static_cast<std::uint64_t>(low * OddInverse(x));
+        const std::uint64_t y = Low64(low * OddInverse(x));
         if (y < kTop || (static_cast<U128>(x) * y) >> 127 == 0) continue;
         split(Exponent(-16000, 16000), &ea, &eb);
         return {Normal(sa, ea, x), Normal(sb, eb, y)};
@@ -312,19 +332,20 @@ Operands OperandSource::DivideCase() {
     case 3: {
       // Near a tie: q = 2^64 + q' is a 65-bit odd midpoint and q * b - delta = a * 2^65 for
       // a small odd delta, so a / b lies delta / b below or above q / 2^65.
-      constexpr U128 kMask65 = (static_cast<U128>(1) << 65) - 1;
+      const U128 kMask65 = (static_cast<U128>(1) << 65) - 1;
       for (;;) {
         const std::uint64_t b = rng_() | kTop | 1u;
         const std::uint64_t magnitude = (rng_() % (std::uint64_t{1} << kNearTieBits)) | 1u;
-        const U128 delta = Coin() ? static_cast<U128>(magnitude) : -static_cast<U128>(magnitude);
+        const U128 delta =
+            Coin() ? static_cast<U128>(magnitude) : U128(0) - static_cast<U128>(magnitude);
         const U128 q = (delta * OddInverse(b)) & kMask65;
         if ((q >> 64) == 0) continue;
-        const auto q_low = static_cast<std::uint64_t>(q);
+        const std::uint64_t q_low = Low64(q);
         // (b * 2^64 + q_low * b - delta) / 2^65, halved first so that nothing overflows.
         const U128 half =
             (static_cast<U128>(b) << 63) + ((static_cast<U128>(q_low) * b - delta) >> 1);
         int unused = 0;  // a power of two does not move the quotient off the midpoint
-        const std::uint64_t a = Normalise(static_cast<std::uint64_t>(half >> 64), &unused);
+        const std::uint64_t a = Normalise(Low64(half >> 64), &unused);
         split(Exponent(-16000, 16000), &ea, &eb);
         return {Normal(sa, ea, a), Normal(sb, eb, b)};
       }
@@ -339,8 +360,7 @@ Operands OperandSource::DivideCase() {
       const std::uint64_t b = kTop | ((rng_() >> 40) << 32);
       const std::uint64_t c = kTop | ((rng_() >> 40) << 32);
       int e = 63;
-      const std::uint64_t a =
-          Normalise(static_cast<std::uint64_t>((static_cast<U128>(b) * c) >> 64), &e);
+      const std::uint64_t a = Normalise(Low64((static_cast<U128>(b) * c) >> 64), &e);
       split(Exponent(-16000, 16000), &ea, &eb);
       return {Normal(sa, ea, a), Normal(sb, eb, b)};
     }
@@ -359,24 +379,24 @@ Operands OperandSource::SqrtCase() {
     case 4: {
       // Near a tie: M is a 65-bit odd midpoint with M^2 = t (mod 2^66) for a small t = 1 (mod 8),
       // so a = (M^2 - t) / 2^66 is a 64-bit integer whose root lies just beside M / 2^33.
-      constexpr U128 kMask66 = (static_cast<U128>(1) << 66) - 1;
-      constexpr U128 kMask65 = (static_cast<U128>(1) << 65) - 1;
+      const U128 kMask66 = (static_cast<U128>(1) << 66) - 1;
+      const U128 kMask65 = (static_cast<U128>(1) << 65) - 1;
       const std::int64_t j =
           static_cast<std::int64_t>(rng_() % (std::uint64_t{1} << 28)) - (std::int64_t{1} << 27);
-      const U128 t = (static_cast<U128>(1) + static_cast<U128>(8) * static_cast<U128>(j)) & kMask66;
+      const U128 t = (static_cast<U128>(1) + static_cast<U128>(8) * Wrapped(j)) & kMask66;
       U128 root = 1;  // a square root of t modulo 2^k, lifted bit by bit
       for (int k = 3; k < 66; ++k) {
         const U128 modulus_mask = (static_cast<U128>(1) << (k + 1)) - 1;
         if (((root * root - t) & modulus_mask) != 0) root += static_cast<U128>(1) << (k - 1);
       }
       const U128 r1 = root & kMask65;
-      const U128 r2 = (-root) & kMask65;
-      const U128 m = std::max(r1, r2);                    // in [2^64, 2^65)
-      const auto s = static_cast<std::uint64_t>(m >> 1);  // M = 2s + 1
+      const U128 r2 = (U128(0) - root) & kMask65;
+      const U128 m = std::max(r1, r2);        // in [2^64, 2^65)
+      const std::uint64_t s = Low64(m >> 1);  // M = 2s + 1
       // (M^2 - t) / 2^66 = (s^2 + s + (1 - t) / 4) / 2^64, and (1 - t) / 4 = -2j.
-      const U128 sum = static_cast<U128>(s) * s + s - static_cast<U128>(2 * j);
+      const U128 sum = static_cast<U128>(s) * s + s - Wrapped(2 * j);
       int exponent = 63;
-      const std::uint64_t a = Normalise(static_cast<std::uint64_t>(sum >> 64), &exponent);
+      const std::uint64_t a = Normalise(Low64(sum >> 64), &exponent);
       // Any even power of two keeps the root beside a midpoint.
       const int scale = 2 * (static_cast<int>(rng_() % 16000) - 8000);
       return {Normal(false, exponent + scale, a), {}};

@@ -101,6 +101,12 @@ std::vector<std::string> EmulatorWords() {
 
 }  // namespace
 
+std::vector<std::string> TargetCommand(const std::string& program) {
+  std::vector<std::string> command = EmulatorWords();
+  command.push_back(program);
+  return command;
+}
+
 std::string HeadlessForShell() {
   const std::vector<std::string> emulator = EmulatorWords();
   if (emulator.empty()) return LOFTAN_HEADLESS_EXE;

@@ -40,6 +40,10 @@ RunResult RunHeadless(const RunOptions& options);
 // build, a small script in the output folder that starts it through the emulator.
 std::string HeadlessForShell();
 
+// The command line that starts a program built for the target: the program itself or, in a
+// cross build, the emulator that runs the tests followed by the program.
+std::vector<std::string> TargetCommand(const std::string& program);
+
 // The whole file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
