@@ -44,6 +44,7 @@ constexpr std::string_view kUsage =
     "  --gif-once         GIFs play once instead of for ever\n"
     "  --no-graphics      graphics fail to open, as with no display\n"
     "  --help             this text\n"
+    "  --version          the release version\n"
     "\n"
     "The run ends when the program exits (with its status), or when the script is used up and\n"
     "the program waits for a key: the trace then ends with 'idle' and the status is 0.\n"
@@ -66,6 +67,7 @@ struct CommandLine {
   bool gif_once = false;
   bool no_graphics = false;
   bool help = false;
+  bool version = false;
 };
 
 // Reads the key script whole, up to kMaxScriptBytes: /dev/zero or an endless pipe must not
@@ -152,6 +154,8 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
       ok = flag(&line->no_graphics);
     } else if (arg == "--help" || arg == "-h") {
       ok = flag(&line->help);
+    } else if (arg == "--version") {
+      ok = flag(&line->version);
     } else if (arg.starts_with("-") && arg != kStandardStream) {
       *error = "unknown option '" + std::string(args[i]) + "'";
       ok = false;
@@ -219,15 +223,15 @@ void Report(std::FILE* err, const std::string& message) {
   std::fflush(err);
 }
 
-// A help text that never arrived is no success: a script piping it on must be told.
-int WriteHelp(std::FILE* out, std::FILE* err) {
+// A help or version text that never arrived is no success: a script piping it on must be told.
+int WriteText(std::string_view what, std::string_view text, std::FILE* out, std::FILE* err) {
   if (out == stdout && StandardStreamWasClosed(STDOUT_FILENO)) {
-    Report(err, "cannot write the help text: the standard output is closed");
+    Report(err, "cannot write the " + std::string(what) + ": the standard output is closed");
     return kOutputFailedStatus;
   }
-  const bool written = std::fwrite(kUsage.data(), 1, kUsage.size(), out) == kUsage.size();
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   if (std::fflush(out) != 0 || !written || std::ferror(out) != 0) {
-    Report(err, std::string("cannot write the help text: ") + std::strerror(errno));
+    Report(err, "cannot write the " + std::string(what) + ": " + std::strerror(errno));
     return kOutputFailedStatus;
   }
   return 0;
@@ -240,7 +244,10 @@ std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out,
   Settings settings;
   std::string error;
   bool ok = ParseOptions(args, &line, &error);
-  if (ok && line.help) return WriteHelp(out, err);
+  if (ok && line.help) return WriteText("help text", kUsage, out, err);
+  if (ok && line.version) {
+    return WriteText("version", std::string(kRunnerName) + " " + LOFTAN_VERSION + "\n", out, err);
+  }
   ok = ok && BuildSettings(line, &settings, &error) && Configure(std::move(settings), &error);
   if (ok) return std::nullopt;
   Report(err, error);
