@@ -3,7 +3,8 @@
 # the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools;
 # "package": what making the Debian package takes; "web": what building the web page takes
 # (its browser tests are part of "test"); "windows": cross-building for Windows;
-# "windows-test": that plus Wine and the window-test tools.
+# "windows-test": that plus Wine and the window-test tools; "release-check": what checking a
+# release folder takes; "release": everything a release builds and checks, and diffoscope.
 set -euo pipefail
 
 # libboost1.81-dev: the extended arithmetic needs Boost 1.81 or newer; it replaces Debian's
@@ -17,7 +18,8 @@ test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang
 web_packages=(emscripten libboost1.81-dev python3)
 test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
-package_packages=("${run_packages[@]}" dpkg-dev)
+# python3: the Debian changelog and AppStream releases come from CHANGELOG.md (scripts/changelog.py).
+package_packages=("${run_packages[@]}" dpkg-dev python3)
 test_packages+=(dpkg-dev lintian desktop-file-utils appstream)
 # On x86-64 the :arm64 packages (multiarch), the cross compiler and qemu build the arm64 suite
 # and run it under emulation.
@@ -30,6 +32,16 @@ windows_packages=(cmake make g++-mingw-w64-x86-64-posix libboost1.81-dev)
 # googletest: its sources, built for Windows; the X libraries Wine's display driver loads.
 windows_test_packages=("${windows_packages[@]}" googletest wine64 xvfb xdotool imagemagick
   python3 python3-pil libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1)
+# Checking a release (tests/release/check_release.sh): the MSI's tables (msiinfo), Wine and
+# qemu to run each loftan-headless for its --version.
+release_check_packages=(python3 cmake msitools wine64)
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  release_check_packages+=(qemu-user-static)
+fi
+# A release: every artifact with its checks; python3-markdown for manual.html, wixl for the
+# MSI; diffoscope shows where two releases of one commit differ (release.sh --twice).
+release_packages=("${test_packages[@]}" "${windows_test_packages[@]}" "${release_check_packages[@]}"
+  python3-markdown wixl diffoscope)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
@@ -38,7 +50,9 @@ case "${1:-run}" in
   package) wanted=("${package_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
   windows-test) wanted=("${windows_test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|web|package|windows|windows-test]" >&2; exit 2 ;;
+  release-check) wanted=("${release_check_packages[@]}") ;;
+  release) wanted=("${release_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|web|package|windows|windows-test|release-check|release]" >&2; exit 2 ;;
 esac
 
 missing=()
