@@ -42,7 +42,7 @@ if $from_builds && $twice; then
   usage "[--dirty] [--from-builds | --twice] [--skip-checks] [--out DIR]"
 fi
 
-version=$(sed -n 's/^project(loftan VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(project_version)
 [ -n "$version" ] || { echo "release.sh: no project(loftan VERSION ...) in CMakeLists.txt" >&2; exit 1; }
 if [ -z "$out" ]; then
   if $from_builds; then out=build-release/$version; else out=dist/$version; fi
@@ -154,7 +154,8 @@ if [ ${#missing[@]} -ne 0 ]; then
   printf '  %s\n' "${missing[@]}" >&2
   status=1
 fi
-[ "$status" -eq 0 ] || exit "$status"
+# An incomplete release is still compared with --twice: what is there must be reproducible too.
+$twice || [ "$status" -eq 0 ] || exit "$status"
 
 # ---- twice -------------------------------------------------------------------------------------
 if $twice; then
@@ -164,7 +165,9 @@ if $twice; then
   mkdir -p "$second"
   git clone -q --no-hardlinks . "$second/loftan"
   git -C "$second/loftan" checkout -q --detach "$(git rev-parse HEAD)"
-  (cd "$second/loftan" && LOFTAN_JOBS=$jobs scripts/release.sh --skip-checks --out "$second/$version")
+  (cd "$second/loftan" && LOFTAN_JOBS=$jobs scripts/release.sh --skip-checks --out "$second/$version") ||
+    status=1
+  [ -f "$second/$version/SHA256SUMS" ] || { echo "release.sh: the second release made no SHA256SUMS" >&2; exit 1; }
   if cmp -s "$out/SHA256SUMS" "$second/$version/SHA256SUMS"; then
     echo "the two releases are the same: $out and $second/$version"
   else
@@ -180,3 +183,4 @@ if $twice; then
     exit 1
   fi
 fi
+exit "$status"

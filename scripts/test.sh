@@ -57,5 +57,6 @@ scripts/windows.sh --test
 
 echo "== release: the artifacts built above, collected into build-release/ and checked"
 scripts/release.sh --from-builds
+tests/release/check_release_test.sh "build-release/$(project_version)"
 
 echo "all tests passed"

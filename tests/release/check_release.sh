@@ -55,10 +55,13 @@ for file in "${artifacts[@]}"; do
     fail "$file is missing (made by $(maker "$file"))"
   fi
 done
+while read -r file; do
+  [[ " ${artifacts[*]} SHA256SUMS " == *" $file "* ]] || fail "$file is not part of a release"
+done < <(find "$dir" -maxdepth 1 -type f -printf '%f\n' | sort)
 if [ -f "$dir/SHA256SUMS" ]; then
   listed=$(awk '{ sub(/^\*/, "", $2); print $2 }' "$dir/SHA256SUMS" | sort)
-  check "SHA256SUMS lists every file of the release, once" \
-    same "$listed" "$(printf '%s\n' "${present[@]}" | sort)"
+  actual=$(find "$dir" -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | sort)
+  check "SHA256SUMS lists every file of the release, once" same "$listed" "$actual"
   check "sha256sum -c SHA256SUMS" \
     bash -c 'cd "$1" && sha256sum --quiet --strict -c SHA256SUMS' _ "$dir"
 else
