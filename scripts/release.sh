@@ -4,17 +4,22 @@
 # is missing first. The version is project(VERSION) in CMakeLists.txt; SOURCE_DATE_EPOCH is
 # the commit's time, so two runs on one commit give the same files.
 #
-#   scripts/release.sh                a release from the committed tree (refuses uncommitted
-#                                     changes); the build folders it uses start afresh
-#   scripts/release.sh --dirty        the same from a tree with changes, for a try
+#   scripts/release.sh                a release of the commit checked out, built in a fresh
+#                                     clone (build-release/clone-1), so neither uncommitted
+#                                     changes nor old build folders reach it; refuses a tree
+#                                     with uncommitted changes
+#   scripts/release.sh --dirty        a try with the changes: built in this tree, whose
+#                                     build-package, build-windows and build-web start afresh
 #   scripts/release.sh --from-builds  no building: collects what the test command built
 #                                     (build-package, build-windows, build-web) into
 #                                     build-release/<version>/ and checks it
-#   scripts/release.sh --twice        a release, then a second one from a fresh clone in
-#                                     build-release/twice, the two SHA256SUMS compared and
-#                                     diffoscope run on every file that differs
+#   scripts/release.sh --twice        a release, then a second one in another fresh clone
+#                                     (build-release/clone-2) at another time, the two
+#                                     SHA256SUMS compared and diffoscope run on every file
+#                                     that differs (build-release/clone-2/diffoscope-*.txt)
 #   --out DIR                         the release folder (default dist/<version>)
 #   --skip-checks                     no artifact checks (what --twice's second run uses)
+#   --here                            build in this tree (what the clones run)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -22,6 +27,7 @@ dirty=false
 from_builds=false
 twice=false
 skip_checks=false
+here=false
 out=
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -29,6 +35,7 @@ while [ $# -gt 0 ]; do
     --from-builds) from_builds=true ;;
     --twice) twice=true ;;
     --skip-checks) skip_checks=true ;;
+    --here) here=true ;;
     --out)
       [ $# -ge 2 ] || usage "[--dirty] [--from-builds | --twice] [--skip-checks] [--out DIR]"
       out=$2
@@ -52,7 +59,7 @@ fi
 
 git rev-parse --verify -q HEAD >/dev/null ||
   { echo "release.sh: needs a git checkout with a commit (the source archive comes from it)" >&2; exit 1; }
-if ! $dirty && ! $from_builds && [ -n "$(git status --porcelain)" ]; then
+if ! $dirty && ! $from_builds && ! $here && [ -n "$(git status --porcelain)" ]; then
   echo "release.sh: the tree has uncommitted changes; commit them, or use --dirty for a try:" >&2
   git status --short >&2
   exit 1
@@ -72,6 +79,48 @@ if $from_builds; then
   scripts/deps.sh release-check
 else
   scripts/deps.sh release
+fi
+
+# ---- a release from fresh clones ---------------------------------------------------------------
+# clone_release FOLDER ARGS...: the commit cloned into FOLDER/loftan, and its release.sh run there.
+clone_release() {
+  local folder=$1
+  shift
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  git clone -q --no-hardlinks . "$folder/loftan"
+  git -C "$folder/loftan" checkout -q --detach "$(git rev-parse HEAD)"
+  (cd "$folder/loftan" && LOFTAN_JOBS=$jobs scripts/release.sh --here "$@")
+}
+if ! $from_builds && ! $dirty && ! $here; then
+  out=$(realpath -m -- "$out")
+  status=0
+  clone_release build-release/clone-1 --out "$out" $($skip_checks && echo --skip-checks) || status=$?
+  # An incomplete release is still compared: what is there must be reproducible too.
+  if $twice && [ -f "$out/SHA256SUMS" ]; then
+    second=$PWD/build-release/clone-2
+    echo "== the second release, in $second"
+    clone_release "$second" --skip-checks --out "$second/$version" || status=1
+    if [ ! -f "$second/$version/SHA256SUMS" ]; then
+      echo "release.sh: the second release made no SHA256SUMS" >&2
+      exit 1
+    elif cmp -s "$out/SHA256SUMS" "$second/$version/SHA256SUMS"; then
+      echo "the two releases are the same: $out and $second/$version"
+    else
+      echo "the two releases differ:" >&2
+      diff "$out/SHA256SUMS" "$second/$version/SHA256SUMS" >&2 || true
+      while read -r _ file; do
+        if [ -f "$second/$version/$file" ] && ! cmp -s "$out/$file" "$second/$version/$file"; then
+          report=$second/diffoscope-$file.txt
+          diffoscope --text "$report" "$out/$file" "$second/$version/$file" >/dev/null 2>&1 || true
+          echo "  $file: $report" >&2
+        fi
+      done <"$out/SHA256SUMS"
+      status=1
+    fi
+  fi
+  echo "release.sh: $(( $(date +%s) - start )) s in all"
+  exit "$status"
 fi
 
 missing=()
@@ -154,33 +203,4 @@ if [ ${#missing[@]} -ne 0 ]; then
   printf '  %s\n' "${missing[@]}" >&2
   status=1
 fi
-# An incomplete release is still compared with --twice: what is there must be reproducible too.
-$twice || [ "$status" -eq 0 ] || exit "$status"
-
-# ---- twice -------------------------------------------------------------------------------------
-if $twice; then
-  second=$PWD/build-release/twice
-  echo "== the second release, from a fresh clone in $second"
-  rm -rf "$second"
-  mkdir -p "$second"
-  git clone -q --no-hardlinks . "$second/loftan"
-  git -C "$second/loftan" checkout -q --detach "$(git rev-parse HEAD)"
-  (cd "$second/loftan" && LOFTAN_JOBS=$jobs scripts/release.sh --skip-checks --out "$second/$version") ||
-    status=1
-  [ -f "$second/$version/SHA256SUMS" ] || { echo "release.sh: the second release made no SHA256SUMS" >&2; exit 1; }
-  if cmp -s "$out/SHA256SUMS" "$second/$version/SHA256SUMS"; then
-    echo "the two releases are the same: $out and $second/$version"
-  else
-    echo "the two releases differ:" >&2
-    diff "$out/SHA256SUMS" "$second/$version/SHA256SUMS" >&2 || true
-    while read -r _ file; do
-      if ! cmp -s "$out/$file" "$second/$version/$file"; then
-        report=$second/diffoscope-$file.txt
-        diffoscope --text "$report" "$out/$file" "$second/$version/$file" >/dev/null 2>&1 || true
-        echo "  $file: $report" >&2
-      fi
-    done <"$out/SHA256SUMS"
-    exit 1
-  fi
-fi
-exit "$status"
+[ "$status" -eq 0 ] || exit "$status"

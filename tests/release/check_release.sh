@@ -85,6 +85,8 @@ for arch in amd64 arm64 armhf; do
   check "$deb: the changelog's newest entry is $version" \
     bash -c 'zcat "$1" | head -n 1 | grep -q "^loftan ($2) "' _ \
     "$root/usr/share/doc/loftan/changelog.gz" "$version"
+  check "$deb: the manual page's header names Loftan $version" \
+    bash -c 'zcat "$1" | grep -q "^\.TH .*\"Loftan $2\""' _ "$root/usr/share/man/man6/loftan.6.gz" "$version"
   metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
   check "$deb: AppStream project_license MIT" grep -q '<project_license>MIT</project_license>' \
     "${metainfo[0]}"
