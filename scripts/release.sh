@@ -160,9 +160,8 @@ if ! $from_builds; then
   LOFTAN_JOBS=$jobs scripts/web.sh
   if ! $skip_checks; then
     # The browser tests hold the page's pictures against loftan-headless's.
-    headless=$(find build-package -name loftan-headless -type f -perm -u+x | head -n 1)
     $python tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
-      --headless "$headless" --output build-web/test-output
+      --headless build-package/loftan-headless --output build-web/test-output
   fi
 fi
 
