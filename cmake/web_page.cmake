@@ -2,8 +2,10 @@
 # places, and in page.js the sample loftan.ini, the glossary's English renderings, the GIF
 # encoder and recorder, and the version; the program's module either as a script file beside
 # the page (loftan.js) or, given INLINE_MODULE, inside the page itself.
+# Given NOTICES_DIR, its LICENSE.txt and THIRD-PARTY.txt go in a comment at the top: the
+# single page travels without the licence files beside it.
 #   cmake -DPAGE_DIR=... -DSAMPLE_INI=... -DGLOSSARY=docs/glossary.tsv -DGIF_ENCODER=omggif.js
-#         -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] -P this
+#         -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] [-DNOTICES_DIR=site] -P this
 cmake_minimum_required(VERSION 3.25)
 file(READ "${PAGE_DIR}/index.html" page)
 file(READ "${PAGE_DIR}/page.css" style)
@@ -76,5 +78,16 @@ endif()
 string(REPLACE "/*@STYLE@*/" "${style}" page "${page}")
 string(REPLACE "<!--@MODULE@-->" "${module}" page "${page}")
 string(REPLACE "/*@PAGE@*/" "${script}" page "${page}")
+if(DEFINED NOTICES_DIR)
+  set(notices "")
+  foreach(file LICENSE.txt THIRD-PARTY.txt)
+    file(READ "${NOTICES_DIR}/${file}" text)
+    string(APPEND notices "${text}\n")
+  endforeach()
+  if(notices MATCHES "--")
+    message(FATAL_ERROR "${NOTICES_DIR}: '--' cannot stand in an HTML comment")
+  endif()
+  string(REGEX REPLACE "^(<!doctype html>\n)" "\\1<!--\n${notices}-->\n" page "${page}")
+endif()
 file(WRITE "${OUTPUT}.part" "${page}")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

@@ -24,3 +24,8 @@ configure_native() {
   cmake -S . -B "$dir" -DLOFTAN_TESTS=ON -DLOFTAN_BENCH=ON -DLOFTAN_SDL=ON \
     -DLOFTAN_SANITIZE=OFF -DLOFTAN_FUZZ=OFF -DLOFTAN_WERROR="$werror" "$@" >/dev/null
 }
+
+# The release version, from project(VERSION) in CMakeLists.txt: the one place it is written.
+project_version() {
+  sed -n 's/^project(loftan VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
+}

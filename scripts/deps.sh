@@ -4,7 +4,8 @@
 # "package": what making the Debian package takes ("package-arm64", "package-armhf": for that
 # architecture, cross-built on this machine); "web": what building the web page takes
 # (its browser tests are part of "test"); "windows": cross-building for Windows;
-# "windows-test": that plus Wine and the window-test tools.
+# "windows-test": that plus Wine and the window-test tools; "release-check": what checking a
+# release folder takes; "release": everything a release builds and checks, and diffoscope.
 set -euo pipefail
 
 # libboost1.81-dev: the extended arithmetic needs Boost 1.81 or newer; it replaces Debian's
@@ -22,6 +23,7 @@ test_packages+=(x11-xkb-utils)
 web_packages=(emscripten libboost1.81-dev python3 "${run_packages[@]}" python3-markdown nodejs)
 test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
+# python3: the Debian changelog and AppStream releases come from CHANGELOG.md (scripts/changelog.py).
 package_packages=("${run_packages[@]}" dpkg-dev python3 python3-markdown)
 # procps: pgrep finds the program the launcher started.
 test_packages+=(dpkg-dev python3-markdown lintian desktop-file-utils appstream procps)
@@ -49,6 +51,16 @@ windows_packages+=(g++ pkg-config libpng-dev libgif-dev python3 python3-markdown
 # googletest: its sources, built for Windows; the X libraries Wine's display driver loads.
 windows_test_packages=("${windows_packages[@]}" googletest wine64 xvfb xdotool imagemagick
   python3 python3-pil libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1)
+# Checking a release (tests/release/check_release.sh): the MSI's tables (msiinfo), Wine and
+# qemu to run each loftan-headless for its --version.
+release_check_packages=(python3 cmake msitools wine64)
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  release_check_packages+=(qemu-user-static)
+fi
+# A release: every artifact with its checks; python3-markdown for manual.html, wixl for the
+# MSI; diffoscope shows where two releases of one commit differ (release.sh --twice).
+release_packages=("${test_packages[@]}" "${windows_test_packages[@]}" "${release_check_packages[@]}"
+  python3-markdown wixl diffoscope)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
@@ -59,7 +71,9 @@ case "${1:-run}" in
   package-armhf) wanted=("${armhf_package_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
   windows-test) wanted=("${windows_test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|web|package|package-arm64|package-armhf|windows|windows-test]" >&2; exit 2 ;;
+  release-check) wanted=("${release_check_packages[@]}") ;;
+  release) wanted=("${release_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|web|package|package-arm64|package-armhf|windows|windows-test|release-check|release]" >&2; exit 2 ;;
 esac
 
 missing=()

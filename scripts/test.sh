@@ -2,7 +2,8 @@
 # Installs what is missing, builds Loftan and runs every test: the normal build, the build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the web page in a real browser, the Debian
 # package and its checks, the arm64 and armhf builds and packages under emulation, a bounded
-# run of each fuzz target, and the Windows build under Wine.
+# run of each fuzz target, the Windows build under Wine, and a release folder made of what was
+# built (no second build).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || usage ""
@@ -59,5 +60,9 @@ for target in build-fuzz/fuzz/*_fuzz; do
 done
 echo "== Windows: cross-build, tests under Wine, package"
 scripts/windows.sh --test
+
+echo "== release: the artifacts built above, collected into build-release/ and checked"
+scripts/release.sh --from-builds
+tests/release/check_release_test.sh "build-release/$(project_version)"
 
 echo "all tests passed"

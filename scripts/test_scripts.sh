@@ -49,6 +49,31 @@ for script in run.sh test.sh web.sh windows.sh package.sh deps.sh release.sh che
   grep -q '^usage: ' "$work/err" || fail "$script --no-such-option: no usage line"
 done
 
+# The changelog every package's history comes from: the real one is well formed and its newest
+# section is the release version; a broken one is refused with the line at fault.
+$python scripts/changelog.py CHANGELOG.md check --version "$(project_version)" ||
+  fail "CHANGELOG.md: its newest section is not $(project_version)"
+# name | CHANGELOG.md (printf format) | command | what the refusal says
+changelog_cases='
+heading without a date|## 2.0\n\n- a change\n|check --version 2.0|CHANGELOG.md:1: a section heading must read
+impossible date|## 2.0 (2026-02-30)\n\n- a change\n|check --version 2.0|CHANGELOG.md:1: day is out of range
+a change without its dash|## 2.0 (2026-01-02)\n\nA change\n|check --version 2.0|CHANGELOG.md:3: a change starts with
+a section without changes|## 2.0 (2026-01-02)\n|check --version 2.0|version 2.0 lists no change
+newest section not the version|## 2.0 (2026-01-02)\n\n- a change\n|check --version 2.1|the newest section is 2.0, but the version is 2.1
+notes of a missing version|## 2.0 (2026-01-02)\n\n- a change\n|notes --version 1.9|has no section for version 1.9
+'
+while IFS='|' read -r name content command want; do
+  [ -n "$name" ] || continue
+  # shellcheck disable=SC2059  # the table's texts are printf formats
+  printf "$content" >"$work/CHANGELOG.md"
+  status=0
+  # shellcheck disable=SC2086  # the command's words
+  (cd "$work" && $python "$OLDPWD/scripts/changelog.py" CHANGELOG.md $command) >/dev/null \
+    2>"$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "changelog.py, $name: status $status, not 1"
+  grep -qF -- "$want" "$work/err" || fail "changelog.py, $name: no '$want' in: $(cat "$work/err")"
+done <<<"$changelog_cases"
+
 if [ "$failures" -ne 0 ]; then
   echo "script checks: $failures failed" >&2
   exit 1

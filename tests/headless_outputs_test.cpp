@@ -254,6 +254,11 @@ TEST(HeadlessOutputs, AFailedWriteLeavesNoPartialFileAndEndsWithTheRunnersStatus
        "\"$LOFTAN\" --help >/dev/full",
        "",
        {"loftan-headless: cannot write the help text: No space left on device"}},
+      {"the version to a full device",
+       "",
+       "\"$LOFTAN\" --version >/dev/full",
+       "",
+       {"loftan-headless: cannot write the version: No space left on device"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -551,6 +556,9 @@ TEST(HeadlessStreams, AClosedStandardDescriptorTakesNoFile) {
       {"standard output, the help text on it", "", "\"$LOFTAN\" --help >&-", "",
        kOutputFailedStatus,
        "loftan-headless: cannot write the help text: the standard output is closed\n"},
+      {"standard output, the version on it", "", "\"$LOFTAN\" --version >&-", "",
+       kOutputFailedStatus,
+       "loftan-headless: cannot write the version: the standard output is closed\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

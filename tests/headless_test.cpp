@@ -692,6 +692,7 @@ TEST(HeadlessRunner, BadUsageStopsBeforeTheProgramWithOneLine) {
       {"missing value", {"--screenshot"}, "", "option --screenshot needs a value"},
       {"given twice", {"--type", "1", "--type", "2"}, "", "option --type is given twice"},
       {"flag with a value", {"--no-graphics=yes"}, "", "option --no-graphics takes no value"},
+      {"version with a value", {"--version=2"}, "", "option --version takes no value"},
       {"unreadable key script",
        {"--keys", "missing.txt"},
        "",
@@ -733,10 +734,23 @@ TEST(HeadlessRunner, HelpListsTheOptions) {
   const test::RunResult run = test::RunHeadless(options);
   EXPECT_EQ(run.status, 0);
   for (const char* option :
-       {"--keys", "--type", "--trace", "--screenshot", "--gif", "--gif-once", "--no-graphics"}) {
+       {"--keys", "--type", "--trace", "--screenshot", "--gif", "--gif-once", "--no-graphics",
+        "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(run.console.empty());
+}
+
+// The release version the build was configured with, and nothing else: the program is not run.
+TEST(HeadlessRunner, VersionPrintsTheReleaseVersionAndExits) {
+  test::RunOptions options;
+  options.screenshot = false;
+  options.extra_args = {"--version"};
+  const test::RunResult run = test::RunHeadless(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("loftan-headless ") + LOFTAN_TEST_VERSION + "\n");
+  EXPECT_TRUE(run.console.empty());
+  EXPECT_TRUE(run.trace.empty());
 }
 
 TEST(HeadlessRunner, NoGraphicsFailsTheOpeningAndStillWritesABlackScreenshot) {

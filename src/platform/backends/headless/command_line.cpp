@@ -51,6 +51,7 @@ constexpr std::string_view kUsage =
     "                     how the flight ended (landing, right edge, in flight)\n"
     "  --no-graphics      graphics fail to open, as with no display\n"
     "  --help             this text\n"
+    "  --version          the release version\n"
     "\n"
     "The run ends when the program exits (with its status), or when the script is used up and\n"
     "the program waits for a key: the trace then ends with 'idle' and the status is 0.\n"
@@ -75,6 +76,7 @@ struct CommandLine {
   bool gif_once = false;
   bool no_graphics = false;
   bool help = false;
+  bool version = false;
 };
 
 // Reads the key script whole, up to kMaxScriptBytes: /dev/zero or an endless pipe must not
@@ -165,6 +167,8 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
       ok = flag(&line->no_graphics);
     } else if (arg == "--help" || arg == "-h") {
       ok = flag(&line->help);
+    } else if (arg == "--version") {
+      ok = flag(&line->version);
     } else if (arg.starts_with("-") && arg != kStandardStream) {
       *error = "unknown option '" + std::string(args[i]) + "'";
       ok = false;
@@ -236,15 +240,15 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
   return true;
 }
 
-// A help text that never arrived is no success: a script piping it on must be told.
-int WriteHelp(std::FILE* out, std::FILE* err) {
+// A help or version text that never arrived is no success: a script piping it on must be told.
+int WriteText(std::string_view what, std::string_view text, std::FILE* out, std::FILE* err) {
   if (out == stdout && StandardStreamWasClosed(STDOUT_FILENO)) {
-    Complain("cannot write the help text: the standard output is closed", err);
+    Complain("cannot write the " + std::string(what) + ": the standard output is closed", err);
     return kOutputFailedStatus;
   }
-  const bool written = std::fwrite(kUsage.data(), 1, kUsage.size(), out) == kUsage.size();
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   if (std::fflush(out) != 0 || !written || std::ferror(out) != 0) {
-    Complain(std::string("cannot write the help text: ") + std::strerror(errno), err);
+    Complain("cannot write the " + std::string(what) + ": " + std::strerror(errno), err);
     return kOutputFailedStatus;
   }
   return 0;
@@ -259,7 +263,10 @@ std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out,
   Settings settings;
   std::string error;
   bool ok = ParseOptions(args, &line, &error);
-  if (ok && line.help) return WriteHelp(out, err);
+  if (ok && line.help) return WriteText("help text", kUsage, out, err);
+  if (ok && line.version) {
+    return WriteText("version", std::string(kRunnerName) + " " + LOFTAN_VERSION + "\n", out, err);
+  }
   ok = ok && BuildSettings(line, &settings, &error) && Configure(std::move(settings), &error);
   if (ok) return std::nullopt;
   Complain(error, err);

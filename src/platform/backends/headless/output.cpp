@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kRunnerName = "loftan-headless";
 // Hidden, and named so that no glob for the real files (*.png, *.txt) picks one up.
 constexpr std::string_view kTemporaryPrefix = ".loftan-headless-";
 constexpr std::string_view kTemporarySuffix = ".tmp";

@@ -46,6 +46,9 @@ class OutputChecks {
   std::vector<std::filesystem::path> writable_folders_;
 };
 
+// The name the runner gives itself in its messages and --version.
+inline constexpr std::string_view kRunnerName = "loftan-headless";
+
 // The runner's one error reporter: one line on stream (the standard error), after the runner's
 // name; control bytes escaped.
 void Complain(std::string_view message, std::FILE* stream = stderr);

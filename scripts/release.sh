@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Builds every artifact of a release into dist/<version>/ with SHA256SUMS, runs each one's own
+# checks, then checks the release as a whole (tests/release/check_release.sh). Installs what
+# is missing first. The version is project(VERSION) in CMakeLists.txt; SOURCE_DATE_EPOCH is
+# the commit's time, so two runs on one commit give the same files.
+#
+#   scripts/release.sh                a release of the commit checked out, built in a fresh
+#                                     clone (build-release/clone-1), so neither uncommitted
+#                                     changes nor old build folders reach it; refuses a tree
+#                                     with uncommitted changes
+#   scripts/release.sh --dirty        a try with the changes: built in this tree, whose
+#                                     build-package, build-windows and build-web start afresh
+#   scripts/release.sh --from-builds  no building: collects what the test command built
+#                                     (build-package, build-windows, build-web) into
+#                                     build-release/<version>/ and checks it
+#   scripts/release.sh --twice        a release, then a second one in another fresh clone
+#                                     (build-release/clone-2) at another time, the two
+#                                     SHA256SUMS compared and diffoscope run on every file
+#                                     that differs (build-release/clone-2/diffoscope-*.txt)
+#   --out DIR                         the release folder (default dist/<version>)
+#   --skip-checks                     no artifact checks (what --twice's second run uses)
+#   --here                            build in this tree (what the clones run)
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+dirty=false
+from_builds=false
+twice=false
+skip_checks=false
+here=false
+out=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dirty) dirty=true ;;
+    --from-builds) from_builds=true ;;
+    --twice) twice=true ;;
+    --skip-checks) skip_checks=true ;;
+    --here) here=true ;;
+    --out)
+      [ $# -ge 2 ] || usage "[--dirty] [--from-builds | --twice] [--skip-checks] [--out DIR]"
+      out=$2
+      shift
+      ;;
+    *) usage "[--dirty] [--from-builds | --twice] [--skip-checks] [--out DIR]" ;;
+  esac
+  shift
+done
+if $from_builds && $twice; then
+  usage "[--dirty] [--from-builds | --twice] [--skip-checks] [--out DIR]"
+fi
+
+version=$(project_version)
+[ -n "$version" ] || { echo "release.sh: no project(loftan VERSION ...) in CMakeLists.txt" >&2; exit 1; }
+if [ -z "$out" ]; then
+  if $from_builds; then out=build-release/$version; else out=dist/$version; fi
+fi
+[ "$(basename -- "$out")" = "$version" ] ||
+  { echo "release.sh: the release folder must be named $version (not $out)" >&2; exit 2; }
+
+git rev-parse --verify -q HEAD >/dev/null ||
+  { echo "release.sh: needs a git checkout with a commit (the source archive comes from it)" >&2; exit 1; }
+if ! $dirty && ! $from_builds && ! $here && [ -n "$(git status --porcelain)" ]; then
+  echo "release.sh: the tree has uncommitted changes; commit them, or use --dirty for a try:" >&2
+  git status --short >&2
+  exit 1
+fi
+if $twice && $dirty; then
+  echo "release.sh: --twice compares two releases of one commit; it cannot take --dirty" >&2
+  exit 2
+fi
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+# Times that reach files (tar, zip, the packages) do not depend on the machine's zone.
+export TZ=UTC LC_ALL=C.UTF-8
+umask 022
+start=$(date +%s)
+
+if $from_builds; then
+  scripts/deps.sh release-check
+else
+  scripts/deps.sh release
+fi
+
+# ---- a release from fresh clones ---------------------------------------------------------------
+# clone_release FOLDER ARGS...: the commit cloned into FOLDER/loftan, and its release.sh run there.
+clone_release() {
+  local folder=$1
+  shift
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  git clone -q --no-hardlinks . "$folder/loftan"
+  git -C "$folder/loftan" checkout -q --detach "$(git rev-parse HEAD)"
+  (cd "$folder/loftan" && LOFTAN_JOBS=$jobs scripts/release.sh --here "$@")
+}
+if ! $from_builds && ! $dirty && ! $here; then
+  out=$(realpath -m -- "$out")
+  status=0
+  clone_release build-release/clone-1 --out "$out" $($skip_checks && echo --skip-checks) || status=$?
+  # An incomplete release is still compared: what is there must be reproducible too.
+  if $twice && [ -f "$out/SHA256SUMS" ]; then
+    second=$PWD/build-release/clone-2
+    echo "== the second release, in $second"
+    clone_release "$second" --skip-checks --out "$second/$version" || status=1
+    if [ ! -f "$second/$version/SHA256SUMS" ]; then
+      echo "release.sh: the second release made no SHA256SUMS" >&2
+      exit 1
+    elif cmp -s "$out/SHA256SUMS" "$second/$version/SHA256SUMS"; then
+      echo "the two releases are the same: $out and $second/$version"
+    else
+      echo "the two releases differ:" >&2
+      diff "$out/SHA256SUMS" "$second/$version/SHA256SUMS" >&2 || true
+      while read -r _ file; do
+        if [ -f "$second/$version/$file" ] && ! cmp -s "$out/$file" "$second/$version/$file"; then
+          report=$second/diffoscope-$file.txt
+          diffoscope --text "$report" "$out/$file" "$second/$version/$file" >/dev/null 2>&1 || true
+          echo "  $file: $report" >&2
+        fi
+      done <"$out/SHA256SUMS"
+      status=1
+    fi
+  fi
+  echo "release.sh: $(( $(date +%s) - start )) s in all"
+  exit "$status"
+fi
+
+missing=()
+# need FILE SCRIPT: FILE must exist; otherwise the release is incomplete, and says who makes it.
+need() {
+  if [ -s "$1" ]; then return 0; fi
+  missing+=("$1 (made by $2)")
+  return 1
+}
+supports() { grep -q -- "$2" "$1" 2>/dev/null; }
+arches=(amd64 arm64 armhf)
+native=$(dpkg --print-architecture)
+
+# ---- building ----------------------------------------------------------------------------------
+if ! $from_builds; then
+  echo "== release $version from $(git rev-parse --short HEAD), SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
+  # Fresh build folders: a cache left with other settings (a home page, flags) would change
+  # the release.
+  rm -rf build-package build-package-* build-windows build-web
+
+  echo "== Debian packages"
+  for arch in "${arches[@]}"; do
+    if supports scripts/package.sh --arch; then
+      LOFTAN_JOBS=$jobs scripts/package.sh --arch "$arch"
+    elif [ "$arch" = "$native" ]; then
+      LOFTAN_JOBS=$jobs scripts/package.sh
+    fi
+  done
+  if ! $skip_checks && [ -s "build-package/loftan_${version}_${native}.deb" ]; then
+    tests/package/check_package.sh "build-package/loftan_${version}_${native}.deb"
+  fi
+
+  echo "== Windows"
+  if $skip_checks; then LOFTAN_JOBS=$jobs scripts/windows.sh; else LOFTAN_JOBS=$jobs scripts/windows.sh --test; fi
+
+  echo "== web page"
+  LOFTAN_JOBS=$jobs scripts/web.sh
+  if ! $skip_checks; then
+    # The browser tests hold the page's pictures against loftan-headless's.
+    $python tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
+      --headless build-package/loftan-headless --output build-web/test-output
+  fi
+fi
+
+# ---- collecting --------------------------------------------------------------------------------
+echo "== collecting into $out"
+rm -rf "$out"
+mkdir -p "$out"
+for arch in "${arches[@]}"; do
+  deb=build-package/loftan_${version}_${arch}.deb
+  maker="scripts/package.sh --arch $arch"
+  [ "$arch" = "$native" ] && maker=scripts/package.sh
+  need "$deb" "$maker" && cp "$deb" "$out/"
+done
+msi=build-windows/loftan-$version-win64.msi
+need "$msi" "scripts/windows.sh" && cp "$msi" "$out/"
+# The zip again with sorted members and the commit's time: CPack takes the files' own.
+zip=build-windows/loftan-$version-win64.zip
+need "$zip" "scripts/windows.sh" && $python scripts/repro_zip.py --zip "$zip" "$out/$(basename "$zip")"
+if need build-web/site/index.html "scripts/web.sh"; then
+  $python scripts/repro_zip.py --folder build-web/site --prefix "loftan-$version-web" \
+    "$out/loftan-$version-web.zip"
+fi
+need build-web/loftan.html "scripts/web.sh" && cp build-web/loftan.html "$out/loftan-$version.html"
+# The source as committed; git gives every member the commit's time and root's ownership.
+git archive --format=tar --prefix="loftan-$version/" HEAD | gzip -9n >"$out/loftan-$version.tar.gz"
+$python scripts/manual_html.py docs/manual.md "$out/manual.html"
+$python scripts/changelog.py CHANGELOG.md notes --version "$version" --output "$out/RELEASE-NOTES.md"
+(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort |
+  xargs -d '\n' sha256sum >SHA256SUMS)
+
+echo "== release checks"
+status=0
+LOFTAN_RELEASE_WINE_PREFIX=$PWD/build-windows/wine tests/release/check_release.sh "$out" "$version" || status=$?
+echo "== $out ($(( $(date +%s) - start )) s)"
+(cd "$out" && ls -l --time-style=+ | awk 'NR > 1 { printf "  %10d  %s\n", $5, $NF }')
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "release.sh: the release is incomplete; missing:" >&2
+  printf '  %s\n' "${missing[@]}" >&2
+  status=1
+fi
+[ "$status" -eq 0 ] || exit "$status"
