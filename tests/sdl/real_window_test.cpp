@@ -779,10 +779,11 @@ TEST_F(RealWindow, TheWindowHasTheDesktopIcon) {
   Reference prompt;
   ASSERT_NO_FATAL_FAILURE(LoadReference("", &prompt));
   const std::string drawn = prompt.run.folder + "/icon.png";
-  ASSERT_EQ(std::system(("'" + std::string(LOFTAN_ICON_EXE) + "' " + std::to_string(kIconSize) +
-                         " '" + drawn + "'")
-                            .c_str()),
-            0);
+  // The icon program is the build's own: a cross build runs it through the emulator.
+  std::string draw;
+  for (const std::string& word : TargetCommand(LOFTAN_ICON_EXE)) draw += "'" + word + "' ";
+  draw += std::to_string(kIconSize) + " '" + drawn + "'";
+  ASSERT_EQ(std::system(draw.c_str()), 0);
   Picture expected;
   std::string error;
   ASSERT_TRUE(ReadPng(drawn, &expected, &error)) << error;
