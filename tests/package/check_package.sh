@@ -306,7 +306,10 @@ done <<<"$signal_cases"
 dir=$(new_case relative-config-child)
 start_window "$dir" HOME="$dir/home" XDG_CONFIG_HOME=relative/config
 check "relative XDG_CONFIG_HOME: the window appears" test -n "$window"
-program_pid=$(pgrep -g "$launcher_pid" -x loftan | head -n 1) || true
+# Under the qemu stand-in the process is the emulator running the packaged program (whose
+# environment it passes on unchanged).
+program_pid=$({ pgrep -g "$launcher_pid" -x loftan || pgrep -g "$launcher_pid" -f "$scratch/emulated/loftan"; } |
+  head -n 1) || true
 check "relative XDG_CONFIG_HOME: not in Loftan's environment" \
   env_lacks "${program_pid:-none}" XDG_CONFIG_HOME
 [ -n "$window" ] && { DISPLAY=$display xdotool windowfocus --sync "$window" key Escape || true; }

@@ -29,7 +29,8 @@ EDITED_INI = b"CURSOR = V\r\nSOUND = N\r\n"
 # Where a per-user install puts things, below the user's profile in the prefix.
 PROGRAM_FOLDER = ("AppData", "Local", "Programs", "Loftan")
 START_MENU = ("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
-INSTALLED_FILES = {"loftan.exe", "loftan-headless.exe", "loftan.ini", "manual.html"}
+INSTALLED_FILES = {"loftan.exe", "loftan-headless.exe", "loftan.ini", "manual.html", "LICENSE.txt",
+                   "THIRD-PARTY.txt"}
 # What the registry holds of an install: our key, and the Settings > Apps entries.
 REGISTRY_KEYS = [r"HKCU\Software", r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"]
 # Windows Installer's own bookkeeping keys and cache folders, made at the first install and
