@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "platform/backends/headless/flights.h"
-#include "platform/backends/headless/gif.h"
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/png.h"
 #include "platform/backends/headless/scale.h"
 #include "platform/backends/headless/trace.h"
+#include "platform/common/gif_encoder.h"
+#include "platform/common/gif_recorder.h"
 #include "platform/kernel/graph.h"
 
 namespace loftan::headless {
@@ -34,8 +35,8 @@ struct Recording {
   const Settings* settings = nullptr;
   std::size_t next_snap = 0;
   std::string trace_buffer;
-  std::unique_ptr<GifRecorder> run_gif;   // --gif: the whole run
-  std::unique_ptr<GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
+  std::unique_ptr<gif::GifRecorder> run_gif;   // --gif: the whole run
+  std::unique_ptr<gif::GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
   std::unique_ptr<FlightTable> flights;   // --flights
   std::vector<graph::Rect> written;       // what each drawing wrote since the last wait
 };
@@ -65,12 +66,12 @@ void WritePicture(std::string_view what, const std::string& path) {
   WriteOutput(what, path, png);
 }
 
-std::unique_ptr<GifRecorder> StartGif(std::uint64_t now_ms) {
-  return std::make_unique<GifRecorder>(now_ms, graph::Pixels(), recording.settings->gif_loop,
+std::unique_ptr<gif::GifRecorder> StartGif(std::uint64_t now_ms) {
+  return std::make_unique<gif::GifRecorder>(now_ms, graph::Pixels(), recording.settings->gif_loop,
                                        recording.settings->picture_scale);
 }
 
-void WriteGif(std::string_view what, const std::string& path, GifRecorder* gif,
+void WriteGif(std::string_view what, const std::string& path, gif::GifRecorder* gif,
               std::uint64_t end_ms) {
   std::vector<std::uint8_t> bytes;
   std::string reason;
@@ -103,7 +104,7 @@ void NoteWritten() {
 }
 
 bool GifRefused(std::string_view what, const std::string& path, std::string* error) {
-  if (GifSupported()) return false;
+  if (gif::GifEncoderAvailable()) return false;
   *error = OutputMessage(what, path, "this loftan-headless was built without GIF support");
   return true;
 }
@@ -171,7 +172,7 @@ void RecordEvent(std::uint64_t now_ms, const backend::TraceEvent& event) {
 void RecordWait(std::uint64_t now_ms) {
   if (!RecordingGif()) return;
   NoteWritten();
-  for (GifRecorder* gif : {recording.run_gif.get(), recording.part_gif.get()}) {
+  for (gif::GifRecorder* gif : {recording.run_gif.get(), recording.part_gif.get()}) {
     if (gif != nullptr) gif->Observe(now_ms, graph::Pixels(), recording.written);
   }
   recording.written.clear();

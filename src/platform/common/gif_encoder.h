@@ -1,6 +1,6 @@
-// The GIF file writer behind the recorder (gif.h): a screen, a loop setting, then frames of a
-// rectangle each with its delay. One implementation per system (giflib, or the Windows Imaging
-// Component), so the recorder's choice of frames is the same everywhere.
+// The GIF file writer behind the recorder (gif_recorder.h): a screen, a loop setting, then frames
+// of a rectangle each with its delay. One implementation per backend and system (giflib, the
+// Windows Imaging Component, the page's script), so the recorder's frames are the same everywhere.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace loftan::gif {
 
-namespace loftan::headless {
-
-// False in a build that cannot write GIFs (-DLOFTAN_GIF=OFF on a system without giflib).
+// False in a build that cannot write GIFs (-DLOFTAN_GIF=OFF on a system without giflib), whose
+// headless runner refuses every GIF output before the run.
 bool GifEncoderAvailable();
 
 // One frame's pixels (palette indices): width x height of them, rows stride bytes apart, placed
@@ -47,4 +47,4 @@ class GifEncoder {
   std::string error_;
 };
 
-}  // namespace loftan::headless
+}  // namespace loftan::gif
