@@ -37,7 +37,8 @@ class GifEncoder {
   // One frame, left in place afterwards, shown for delay_cs (at most 65535). Nothing once a
   // step has failed.
   void PutFrame(const GifFrame& frame, std::uint64_t delay_cs);
-  // Ends the file: its bytes, or false with the reason of the first failure.
+  // Ends the file: its bytes, or false with the reason of the first failure. The page's writer
+  // keeps the bytes in the page's script (its module has a fixed memory) and gives none here.
   bool Finish(std::vector<std::uint8_t>* gif, std::string* error);
   bool Failed() const { return !error_.empty(); }
 

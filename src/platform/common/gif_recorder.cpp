@@ -16,6 +16,8 @@ namespace {
 constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
 constexpr std::size_t kFrameBytes = std::size_t{graph::kWidth} * graph::kHeight;
 constexpr std::uint64_t kMsPerCs = 10;
+// Beyond this many drawings between two waits, the rest are taken as one rectangle.
+constexpr std::size_t kMaxWrittenPieces = 256;
 // A frame that only carries time: one pixel, drawn as it already is.
 constexpr graph::Rect kTimeOnlyFrame = {0, 0, 1, 1};
 
@@ -150,6 +152,21 @@ bool GifRecorder::Finish(std::uint64_t end_ms, std::vector<std::uint8_t>* gif, s
     EmitOpenFrame(end_cs - open_cs_);
   }
   return encoder_->Finish(gif, error);
+}
+
+void WrittenRects::Restart() {
+  graph::TakeChanged(graph::ChangeConsumer::kRecorder);
+  pieces_.clear();
+}
+
+void WrittenRects::Note() {
+  const graph::Rect piece = graph::TakeChanged(graph::ChangeConsumer::kRecorder);
+  if (piece.Empty()) return;
+  if (pieces_.size() < kMaxWrittenPieces) {
+    pieces_.push_back(piece);
+  } else {
+    pieces_.back() = graph::Union(pieces_.back(), piece);
+  }
 }
 
 }  // namespace loftan::gif

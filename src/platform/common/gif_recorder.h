@@ -58,4 +58,21 @@ class GifRecorder {
   bool nothing_written_ = true;
 };
 
+// What the drawings wrote between two waits, as Observe takes it. The kernel's record is taken at
+// every drawing (each reaches the backend before it draws), so the recorder compares the few rows
+// and columns a chart's lines and labels wrote, not the whole box around them.
+class WrittenRects {
+ public:
+  // From now on: what was drawn before belongs to the picture a recorder starts from.
+  void Restart();
+  // At every drawing event and at each wait, before Observe.
+  void Note();
+  std::span<const graph::Rect> Pieces() const { return pieces_; }
+  // After each wait's Observe.
+  void Clear() { pieces_.clear(); }
+
+ private:
+  std::vector<graph::Rect> pieces_;
+};
+
 }  // namespace loftan::gif

@@ -28,8 +28,6 @@ constexpr std::string_view kSnapOutput = "snap";
 constexpr std::string_view kGifOutput = "GIF";
 constexpr std::string_view kFlightsOutput = "flights table";
 constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
-// Beyond this many drawings between two waits, the rest are taken as one rectangle.
-constexpr std::size_t kMaxWrittenPieces = 256;
 
 struct Recording {
   const Settings* settings = nullptr;
@@ -38,7 +36,7 @@ struct Recording {
   std::unique_ptr<gif::GifRecorder> run_gif;   // --gif: the whole run
   std::unique_ptr<gif::GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
   std::unique_ptr<FlightTable> flights;   // --flights
-  std::vector<graph::Rect> written;       // what each drawing wrote since the last wait
+  gif::WrittenRects written;              // what each drawing wrote since the last wait
 };
 
 Recording recording;
@@ -88,19 +86,6 @@ bool GifSnapAhead() {
     if (snaps[i].animated) return true;
   }
   return false;
-}
-
-// The kernel's record is taken at every drawing (each reaches the backend before it draws), so
-// the recorders compare the few rows and columns a chart's lines and labels wrote, not the
-// whole box around them.
-void NoteWritten() {
-  const graph::Rect piece = graph::TakeChanged(graph::ChangeConsumer::kRecorder);
-  if (piece.Empty()) return;
-  if (recording.written.size() < kMaxWrittenPieces) {
-    recording.written.push_back(piece);
-  } else {
-    recording.written.back() = graph::Union(recording.written.back(), piece);
-  }
 }
 
 bool GifRefused(std::string_view what, const std::string& path, std::string* error) {
@@ -158,11 +143,11 @@ void StartRecording(const Settings& settings, std::uint64_t now_ms) {
   if (!settings.flights_path.empty()) recording.flights = std::make_unique<FlightTable>();
   if (GifSnapAhead()) recording.part_gif = StartGif(now_ms);
   // The recorders start from the picture as it is now.
-  if (RecordingGif()) graph::TakeChanged(graph::ChangeConsumer::kRecorder);
+  if (RecordingGif()) recording.written.Restart();
 }
 
 void RecordEvent(std::uint64_t now_ms, const backend::TraceEvent& event) {
-  if (RecordingGif()) NoteWritten();
+  if (RecordingGif()) recording.written.Note();
   if (recording.flights != nullptr) recording.flights->Observe(event);
   if (!Tracing()) return;
   AppendTraceLine(now_ms, event, &recording.trace_buffer);
@@ -171,11 +156,11 @@ void RecordEvent(std::uint64_t now_ms, const backend::TraceEvent& event) {
 
 void RecordWait(std::uint64_t now_ms) {
   if (!RecordingGif()) return;
-  NoteWritten();
+  recording.written.Note();
   for (gif::GifRecorder* gif : {recording.run_gif.get(), recording.part_gif.get()}) {
-    if (gif != nullptr) gif->Observe(now_ms, graph::Pixels(), recording.written);
+    if (gif != nullptr) gif->Observe(now_ms, graph::Pixels(), recording.written.Pieces());
   }
-  recording.written.clear();
+  recording.written.Clear();
 }
 
 void RecordKeyWait() {
