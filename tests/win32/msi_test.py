@@ -23,13 +23,16 @@ import real_window_test as window  # noqa: E402  (its Xvfb, keys and picture com
 MSI = os.path.abspath(sys.argv[1]) if len(sys.argv) > 3 else ""
 OLDER = os.path.abspath(sys.argv[2]) if len(sys.argv) > 3 else ""
 BUILD = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else ""
+# The release's version, as the installer's name carries it (loftan-VERSION-win64.msi).
+VERSION = os.path.basename(MSI).split("-")[1] if MSI else ""
 WINE_RUN = window.WINE_RUN
 INSTALL_LIMIT = 300
 EDITED_INI = b"CURSOR = V\r\nSOUND = N\r\n"
 # Where a per-user install puts things, below the user's profile in the prefix.
 PROGRAM_FOLDER = ("AppData", "Local", "Programs", "Loftan")
 START_MENU = ("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
-INSTALLED_FILES = {"loftan.exe", "loftan-headless.exe", "loftan.ini", "manual.html"}
+INSTALLED_FILES = {"loftan.exe", "loftan-headless.exe", "loftan.ini", "manual.html", "LICENSE.txt",
+                   "THIRD-PARTY.txt"}
 # What the registry holds of an install: our key, and the Settings > Apps entries.
 REGISTRY_KEYS = [r"HKCU\Software", r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"]
 # Windows Installer's own bookkeeping keys and cache folders, made at the first install and
@@ -174,7 +177,7 @@ class Installer(unittest.TestCase):
                          "Wine's menu builder made desktop entries")
 
         entry = self.wine("reg", "query", REGISTRY_KEYS[1], "/s").stdout.decode("latin-1")
-        for value in ("DisplayName    REG_SZ    Loftan", "DisplayVersion    REG_SZ    1.0",
+        for value in ("DisplayName    REG_SZ    Loftan", "DisplayVersion    REG_SZ    " + VERSION,
                       "Publisher    REG_SZ    The Loftan maintainers", "HelpLink    REG_SZ    http"):
             self.assertIn(value, entry)
         products = self.wine("reg", "query", r"HKCU\Software\Microsoft\Installer\Products",
@@ -201,7 +204,7 @@ class Installer(unittest.TestCase):
         self.assertEqual(set(os.listdir(self.program_folder)), INSTALLED_FILES)
         entry = self.wine("reg", "query", REGISTRY_KEYS[1], "/s").stdout.decode("latin-1")
         self.assertEqual(entry.count("DisplayName    REG_SZ    Loftan"), 1, "both versions listed")
-        self.assertIn("DisplayVersion    REG_SZ    1.0", entry)
+        self.assertIn("DisplayVersion    REG_SZ    " + VERSION, entry)
         self.wine("--stop")
         self.msiexec("/x", MSI)
         files_after, registry_after = self.snapshot()
