@@ -136,7 +136,7 @@ bool OpenGraphics() {
   // The canvas starts black, as the picture does; the first present brings all of it.
   screen.rgba.fill(screen.colours[kBlack]);
   if (loftan_web_open(reinterpret_cast<std::uint8_t*>(screen.rgba.data()), graph::kWidth,
-                      graph::kHeight, screen.colours.data()) == 0) {
+                      graph::kHeight) == 0) {
     return false;
   }
   screen.open = true;

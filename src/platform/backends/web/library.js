@@ -102,7 +102,7 @@ mergeInto(LibraryManager.library, {
   },
 
   loftan_web_open__deps: ['$LoftanWeb'],
-  loftan_web_open: function(rgba, width, height, palette) {
+  loftan_web_open: function(rgba, width, height) {
     // Desynchronized: the canvas reaches the screen without a full page frame each time,
     // which halves what a blinking cursor costs.
     var context = LoftanWeb.page.canvas.getContext('2d', {alpha: false, desynchronized: true});
@@ -111,7 +111,7 @@ mergeInto(LibraryManager.library, {
     LoftanWeb.image = new ImageData(
         new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
     context.putImageData(LoftanWeb.image, 0, 0);
-    LoftanWeb.page.opened(LoftanWeb.image, HEAPU32.slice(palette >> 2, (palette >> 2) + 16));
+    LoftanWeb.page.opened();
     return 1;
   },
 

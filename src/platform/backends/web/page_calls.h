@@ -14,9 +14,9 @@ void loftan_web_start();
 // loftan.ini as the page holds it: its length, or -1 when the page has no file; then its bytes.
 int loftan_web_config_size();
 void loftan_web_config_copy(std::uint8_t* bytes);
-// Shows rgba (width * height pixels, 4 bytes each, kept for the whole run) in the page's canvas;
-// palette holds the 16 colours as rgba pixels. 0 when the canvas cannot draw.
-int loftan_web_open(std::uint8_t* rgba, int width, int height, const std::uint32_t* palette);
+// Shows rgba (width * height pixels, 4 bytes each, kept for the whole run) in the page's canvas.
+// 0 when the canvas cannot draw.
+int loftan_web_open(std::uint8_t* rgba, int width, int height);
 // The rectangle of rgba at x, y of width by height pixels changed.
 void loftan_web_present(int x, int y, int width, int height);
 // The program drew text (its bytes, code page 437), for the page's English rendering.
