@@ -1,6 +1,6 @@
 # Puts the Loftan page together (cmake -P): page/index.html with page.css and page.js in their
 # places, and in page.js the sample loftan.ini, the glossary's English renderings, the GIF
-# encoder and recorder, and the version; the program's module either as a script file beside
+# encoder (omggif, behind the program's own recorder), and the version; the program's module either as a script file beside
 # the page (loftan.js) or, given INLINE_MODULE, inside the page itself.
 # Given NOTICES_DIR, its LICENSE.txt and THIRD-PARTY.txt go in a comment at the top: the
 # single page travels without the licence files beside it.
@@ -10,7 +10,6 @@ cmake_minimum_required(VERSION 3.25)
 file(READ "${PAGE_DIR}/index.html" page)
 file(READ "${PAGE_DIR}/page.css" style)
 file(READ "${PAGE_DIR}/page.js" script)
-file(READ "${PAGE_DIR}/recorder.js" recorder)
 file(READ "${GIF_ENCODER}" encoder)
 
 # A JavaScript string literal of text, every byte as \xNN, so nothing in it can end the string
@@ -58,9 +57,9 @@ if(DEFINED INLINE_MODULE)
   string(REPLACE "const kOneFile = false;" "const kOneFile = true;" script "${script}")
 endif()
 
-# The encoder is a plain script that defines GifWriter; the recorder uses it.
+# The encoder is a plain script that defines GifWriter; the module's library.js uses it.
 string(REPLACE "</script" "<\\/script" encoder "${encoder}")
-string(REPLACE "/*@GIF_ENCODER@*/" "${encoder}\n${recorder}" page "${page}")
+string(REPLACE "/*@GIF_ENCODER@*/" "${encoder}" page "${page}")
 
 if(DEFINED INLINE_MODULE)
   # Opened from disk, the page can fetch no file beside it: no manifest, no icon file.

@@ -1,7 +1,7 @@
 // Animated GIFs of a run: the recorder's frames, delays and palette read back with giflib's
 // decoder, and loftan-headless --gif and snap FILE.gif against the runner's own PNG pictures,
 // its trace and its virtual clock.
-#include "platform/backends/headless/gif.h"
+#include "platform/common/gif_recorder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -249,7 +249,7 @@ TEST(GifRecorder, FramesDelaysAndRectangles) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> picture(kFrameBytes, kBlack);
     std::vector<std::vector<std::uint8_t>> after_step;
-    headless::GifRecorder recorder(c.start_ms, picture.data(), /*loop=*/true);
+    gif::GifRecorder recorder(c.start_ms, picture.data(), /*loop=*/true);
     for (const Step& step : c.steps) {
       for (int y = step.paint.y0; y < step.paint.y1; ++y) {
         std::fill_n(&picture[static_cast<std::size_t>(y) * graph::kWidth + step.paint.x0],
@@ -287,7 +287,7 @@ TEST(GifRecorder, ThePaletteIsTheSixteenColoursAndLoopingIsAChoice) {
   for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i % 16);
   for (const bool loop : {true, false}) {
     SCOPED_TRACE(loop ? "looping" : "once");
-    headless::GifRecorder recorder(0, picture.data(), loop);
+    gif::GifRecorder recorder(0, picture.data(), loop);
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(recorder.Finish(500, &bytes, &error)) << error;

@@ -95,7 +95,8 @@ def tearDownModule():
 # ---- the reference: loftan-headless on the same keys
 
 class Headless:
-    def __init__(self, ini, typed, keys_script=None, options=()):
+    # outputs: files the options write, kept as bytes in self.outputs.
+    def __init__(self, ini, typed, keys_script=None, options=(), outputs=()):
         self.folder = tempfile.mkdtemp(prefix='loftan-headless-')
         if ini is not None:
             with open(os.path.join(self.folder, 'loftan.ini'), 'wb') as f:
@@ -112,6 +113,10 @@ class Headless:
         with open(os.path.join(self.folder, 'trace.txt')) as f:
             self.trace = [line.split(' ', 2) for line in f.read().splitlines()]
         self.picture = Image.open(os.path.join(self.folder, 'shot.png')).convert('RGB')
+        self.outputs = {}
+        for name in outputs:
+            with open(os.path.join(self.folder, name), 'rb') as f:
+                self.outputs[name] = f.read()
         shutil.rmtree(self.folder)
 
     def Events(self, name):
@@ -638,6 +643,38 @@ def Saved():
     return saved[0], base64.b64decode(saved[1])
 
 
+def GifFrames(data):
+    """(x, y, width, height, delay_cs) of each frame of a GIF, from its blocks."""
+    assert data[:6] in (b'GIF87a', b'GIF89a')
+    flags = data[10]
+    p = 13 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+    frames, delay = [], 0
+    while True:
+        block = data[p]
+        p += 1
+        if block == 0x3B:
+            return frames
+        if block == 0x21:
+            label = data[p]
+            p += 1
+            if label == 0xF9:
+                delay = data[p + 2] | data[p + 3] << 8
+            while data[p]:
+                p += data[p] + 1
+            p += 1
+        elif block == 0x2C:
+            x, y, w, h = (data[p + i] | data[p + i + 1] << 8 for i in range(0, 8, 2))
+            local = data[p + 8]
+            p += 9 + (3 << ((local & 7) + 1) if local & 0x80 else 0)
+            p += 1  # LZW minimum code size
+            while data[p]:
+                p += data[p] + 1
+            p += 1
+            frames.append((x, y, w, h, delay))
+            delay = 0
+        else:
+            raise ValueError('block %#x' % block)
+
 def SaveButton(name):
     Js('loftan.lastSaved = null')
     browser.find_element('id', name).click()
@@ -812,6 +849,32 @@ class Saving(PageTest):
         # The next animation starts where this one ended: one still frame.
         name, data = SaveButton('save-animation')
         self.assertEqual(Image.open(io.BytesIO(data)).n_frames, 1)
+
+    def test_save_animation_has_the_frames_of_headless_gif(self):
+        # The first prompt's blinking cursor: the same frames, on the page's clock instead of the
+        # virtual one. The last frame is cut by the save, so it is left out.
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        WaitAsk(0)
+        time.sleep(2.0)
+        name, data = SaveButton('save-animation')
+        web = GifFrames(data)
+        headless = Headless(INI_V_N, '', 'wait 3000\n', options=('--gif', 'run.gif'),
+                            outputs=('run.gif',)).outputs['run.gif']
+        reference = GifFrames(headless)
+        self.assertGreater(len(web), 10)
+        self.assertGreater(len(reference), len(web))
+        self.assertEqual(web[0][:4], (0, 0, WIDTH, HEIGHT))
+        # The first frame is the first picture, pixel for pixel.
+        first_web, first_headless = Image.open(io.BytesIO(data)), Image.open(io.BytesIO(headless))
+        self.assertSamePicture(first_web.convert('RGB'), first_headless.convert('RGB'),
+                               'first GIF frame')
+        # A cursor blink is 12 or 13 cs; a busy machine delays a timer by a few.
+        for index in range(len(web) - 1):
+            self.assertEqual(web[index][:4], reference[index][:4], 'frame %d' % index)
+            self.assertAlmostEqual(web[index][4], reference[index][4], delta=5,
+                                   msg='delay of frame %d' % index)
 
 
 class English(PageTest):

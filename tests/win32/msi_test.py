@@ -23,6 +23,8 @@ import real_window_test as window  # noqa: E402  (its Xvfb, keys and picture com
 MSI = os.path.abspath(sys.argv[1]) if len(sys.argv) > 3 else ""
 OLDER = os.path.abspath(sys.argv[2]) if len(sys.argv) > 3 else ""
 BUILD = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else ""
+# The release's version, as the installer's name carries it (loftan-VERSION-win64.msi).
+VERSION = os.path.basename(MSI).split("-")[1] if MSI else ""
 WINE_RUN = window.WINE_RUN
 INSTALL_LIMIT = 300
 EDITED_INI = b"CURSOR = V\r\nSOUND = N\r\n"
@@ -175,7 +177,7 @@ class Installer(unittest.TestCase):
                          "Wine's menu builder made desktop entries")
 
         entry = self.wine("reg", "query", REGISTRY_KEYS[1], "/s").stdout.decode("latin-1")
-        for value in ("DisplayName    REG_SZ    Loftan", "DisplayVersion    REG_SZ    1.0",
+        for value in ("DisplayName    REG_SZ    Loftan", "DisplayVersion    REG_SZ    " + VERSION,
                       "Publisher    REG_SZ    The Loftan maintainers", "HelpLink    REG_SZ    http"):
             self.assertIn(value, entry)
         products = self.wine("reg", "query", r"HKCU\Software\Microsoft\Installer\Products",
@@ -202,7 +204,7 @@ class Installer(unittest.TestCase):
         self.assertEqual(set(os.listdir(self.program_folder)), INSTALLED_FILES)
         entry = self.wine("reg", "query", REGISTRY_KEYS[1], "/s").stdout.decode("latin-1")
         self.assertEqual(entry.count("DisplayName    REG_SZ    Loftan"), 1, "both versions listed")
-        self.assertIn("DisplayVersion    REG_SZ    1.0", entry)
+        self.assertIn("DisplayVersion    REG_SZ    " + VERSION, entry)
         self.wine("--stop")
         self.msiexec("/x", MSI)
         files_after, registry_after = self.snapshot()

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "platform/backends/headless/gif_encoder.h"
+#include "platform/common/gif_encoder.h"
 #include "platform/kernel/graph.h"
 
-namespace loftan::headless {
+namespace loftan::gif {
 namespace {
 
 constexpr int kPaletteSize = 16;
@@ -143,4 +143,4 @@ bool GifEncoder::Finish(std::vector<std::uint8_t>* gif, std::string* error) {
   return true;
 }
 
-}  // namespace loftan::headless
+}  // namespace loftan::gif

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/backends/headless/gif_encoder.h"
+#include "platform/common/gif_encoder.h"
 #include "platform/kernel/graph.h"
 #include "platform/system/com_scope.h"
 
-namespace loftan::headless {
+namespace loftan::gif {
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -221,4 +221,4 @@ bool GifEncoder::Finish(std::vector<std::uint8_t>* gif, std::string* error) {
   return true;
 }
 
-}  // namespace loftan::headless
+}  // namespace loftan::gif

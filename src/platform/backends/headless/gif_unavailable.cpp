@@ -1,8 +1,8 @@
 // The GIF writer of a build without giflib (-DLOFTAN_GIF=OFF): the runner refuses --gif and
 // snap FILE.gif before the run, so nothing here is ever asked to write.
-#include "platform/backends/headless/gif_encoder.h"
+#include "platform/common/gif_encoder.h"
 
-namespace loftan::headless {
+namespace loftan::gif {
 
 struct GifEncoder::State {};
 
@@ -19,4 +19,4 @@ bool GifEncoder::Finish(std::vector<std::uint8_t>*, std::string* error) {
   return false;
 }
 
-}  // namespace loftan::headless
+}  // namespace loftan::gif

@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "platform/backends/headless/flights.h"
-#include "platform/backends/headless/gif.h"
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/png.h"
 #include "platform/backends/headless/scale.h"
 #include "platform/backends/headless/trace.h"
+#include "platform/common/gif_encoder.h"
+#include "platform/common/gif_recorder.h"
 #include "platform/kernel/graph.h"
 
 namespace loftan::headless {
@@ -27,17 +28,15 @@ constexpr std::string_view kSnapOutput = "snap";
 constexpr std::string_view kGifOutput = "GIF";
 constexpr std::string_view kFlightsOutput = "flights table";
 constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
-// Beyond this many drawings between two waits, the rest are taken as one rectangle.
-constexpr std::size_t kMaxWrittenPieces = 256;
 
 struct Recording {
   const Settings* settings = nullptr;
   std::size_t next_snap = 0;
   std::string trace_buffer;
-  std::unique_ptr<GifRecorder> run_gif;   // --gif: the whole run
-  std::unique_ptr<GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
+  std::unique_ptr<gif::GifRecorder> run_gif;   // --gif: the whole run
+  std::unique_ptr<gif::GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
   std::unique_ptr<FlightTable> flights;   // --flights
-  std::vector<graph::Rect> written;       // what each drawing wrote since the last wait
+  gif::WrittenRects written;              // what each drawing wrote since the last wait
 };
 
 Recording recording;
@@ -65,12 +64,12 @@ void WritePicture(std::string_view what, const std::string& path) {
   WriteOutput(what, path, png);
 }
 
-std::unique_ptr<GifRecorder> StartGif(std::uint64_t now_ms) {
-  return std::make_unique<GifRecorder>(now_ms, graph::Pixels(), recording.settings->gif_loop,
+std::unique_ptr<gif::GifRecorder> StartGif(std::uint64_t now_ms) {
+  return std::make_unique<gif::GifRecorder>(now_ms, graph::Pixels(), recording.settings->gif_loop,
                                        recording.settings->picture_scale);
 }
 
-void WriteGif(std::string_view what, const std::string& path, GifRecorder* gif,
+void WriteGif(std::string_view what, const std::string& path, gif::GifRecorder* gif,
               std::uint64_t end_ms) {
   std::vector<std::uint8_t> bytes;
   std::string reason;
@@ -89,21 +88,8 @@ bool GifSnapAhead() {
   return false;
 }
 
-// The kernel's record is taken at every drawing (each reaches the backend before it draws), so
-// the recorders compare the few rows and columns a chart's lines and labels wrote, not the
-// whole box around them.
-void NoteWritten() {
-  const graph::Rect piece = graph::TakeChanged(graph::ChangeConsumer::kRecorder);
-  if (piece.Empty()) return;
-  if (recording.written.size() < kMaxWrittenPieces) {
-    recording.written.push_back(piece);
-  } else {
-    recording.written.back() = graph::Union(recording.written.back(), piece);
-  }
-}
-
 bool GifRefused(std::string_view what, const std::string& path, std::string* error) {
-  if (GifSupported()) return false;
+  if (gif::GifEncoderAvailable()) return false;
   *error = OutputMessage(what, path, "this loftan-headless was built without GIF support");
   return true;
 }
@@ -157,11 +143,11 @@ void StartRecording(const Settings& settings, std::uint64_t now_ms) {
   if (!settings.flights_path.empty()) recording.flights = std::make_unique<FlightTable>();
   if (GifSnapAhead()) recording.part_gif = StartGif(now_ms);
   // The recorders start from the picture as it is now.
-  if (RecordingGif()) graph::TakeChanged(graph::ChangeConsumer::kRecorder);
+  if (RecordingGif()) recording.written.Restart();
 }
 
 void RecordEvent(std::uint64_t now_ms, const backend::TraceEvent& event) {
-  if (RecordingGif()) NoteWritten();
+  if (RecordingGif()) recording.written.Note();
   if (recording.flights != nullptr) recording.flights->Observe(event);
   if (!Tracing()) return;
   AppendTraceLine(now_ms, event, &recording.trace_buffer);
@@ -170,11 +156,11 @@ void RecordEvent(std::uint64_t now_ms, const backend::TraceEvent& event) {
 
 void RecordWait(std::uint64_t now_ms) {
   if (!RecordingGif()) return;
-  NoteWritten();
-  for (GifRecorder* gif : {recording.run_gif.get(), recording.part_gif.get()}) {
-    if (gif != nullptr) gif->Observe(now_ms, graph::Pixels(), recording.written);
+  recording.written.Note();
+  for (gif::GifRecorder* gif : {recording.run_gif.get(), recording.part_gif.get()}) {
+    if (gif != nullptr) gif->Observe(now_ms, graph::Pixels(), recording.written.Pieces());
   }
-  recording.written.clear();
+  recording.written.Clear();
 }
 
 void RecordKeyWait() {

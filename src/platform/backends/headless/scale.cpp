@@ -1,9 +1,8 @@
-// Whole-factor nearest-neighbour enlargement of indexed pictures, and the --scale factor's text.
-// Each source row is widened once and then copied for the block's other rows.
+// The runner's --scale factor, read from its text; the enlarging itself is shared by every
+// picture writer (platform/common/scale_block.cpp).
 #include "platform/backends/headless/scale.h"
 
-#include <algorithm>
-#include <cstring>
+#include <string>
 
 namespace loftan::headless {
 
@@ -15,35 +14,6 @@ std::optional<int> ParseScale(std::string_view text, std::string* error) {
   *error = "option --scale needs a whole number from " + std::to_string(kMinScale) + " to " +
            std::to_string(kMaxScale) + ", not '" + std::string(text) + "'";
   return std::nullopt;
-}
-
-graph::Rect ScaleRect(const graph::Rect& rect, int scale) {
-  if (rect.Empty()) return {};
-  return {rect.x0 * scale, rect.y0 * scale, rect.x1 * scale, rect.y1 * scale};
-}
-
-IndexedBlock ScaleBlock(const std::uint8_t* picture, int stride, const graph::Rect& rect,
-                        int scale) {
-  IndexedBlock block;
-  if (rect.Empty()) return block;
-  block.width = rect.Width() * scale;
-  block.height = rect.Height() * scale;
-  const auto width = static_cast<std::size_t>(block.width);
-  block.pixels.resize(width * static_cast<std::size_t>(block.height));
-  std::uint8_t* out = block.pixels.data();
-  for (int y = rect.y0; y < rect.y1; ++y) {
-    const std::uint8_t* row = picture + static_cast<std::size_t>(y) * stride + rect.x0;
-    std::uint8_t* first = out;
-    for (int x = 0; x < rect.Width(); ++x) {
-      std::fill_n(out, scale, row[x]);
-      out += scale;
-    }
-    for (int copy = 1; copy < scale; ++copy) {
-      std::memcpy(out, first, width);
-      out += width;
-    }
-  }
-  return block;
 }
 
 }  // namespace loftan::headless

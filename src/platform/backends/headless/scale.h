@@ -1,15 +1,13 @@
-// Pictures at projector and slide size: a rectangle of the 640 x 480 indexed screen enlarged by
-// a whole factor, each pixel an N x N block of the same palette index. Every encoder (PNG, GIF,
-// on any system) is handed the enlarged block, so the scaling is done here and nowhere else.
+// The runner's --scale option: pictures at projector and slide size, each pixel of the screen an
+// N x N block in the PNG and GIF files (the enlarging itself is platform/common/scale_block.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/kernel/changed_rect.h"
+#include "platform/common/scale_block.h"
 
 namespace loftan::headless {
 
@@ -22,16 +20,9 @@ inline constexpr int kMaxScale = 8;
 // in *error, for any other text.
 std::optional<int> ParseScale(std::string_view text, std::string* error);
 
-// Pixels of a block, row-major, width x height palette indices.
-struct IndexedBlock {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-// The rectangle a rect of the screen covers in the enlarged picture.
-graph::Rect ScaleRect(const graph::Rect& rect, int scale);
-// The pixels of rect in picture (stride indices a row), each one an N x N block.
-IndexedBlock ScaleBlock(const std::uint8_t* picture, int stride, const graph::Rect& rect, int scale);
+// The block scaling is shared with every GIF writer (platform/common/scale_block.h).
+using scale::IndexedBlock;
+using scale::ScaleBlock;
+using scale::ScaleRect;
 
 }  // namespace loftan::headless

@@ -1,6 +1,6 @@
 // The web backend: the picture in the page's canvas, key-downs from the page through the shared
-// key table, delays and key waits as Asyncify sleeps (never a poll), and the shared tone
-// generator pulled by the page's audio output.
+// key table, delays and key waits as Asyncify sleeps (never a poll), the shared tone generator
+// pulled by the page's audio output, and the shared GIF recorder on the page's clock.
 #include "platform/backend.h"
 
 #include <emscripten/em_macros.h>
@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/changed_rect.h"
 #include "platform/console/crt.h"
 #include "platform/kernel/graph.h"
 #include "platform/kernel/palette.h"
+#include "platform/common/gif_recorder.h"
 #include "platform/common/pacing.h"
 #include "platform/common/tone.h"
 #include "platform/backends/web/keyboard.h"
@@ -45,16 +48,60 @@ struct Speaker {
   std::array<std::int16_t, kMaxRenderSamples> samples{};
 };
 
+// The animation "Save animation" takes: what the canvas showed since its first picture or the
+// last save, on the page's clock.
+struct Animation {
+  std::unique_ptr<gif::GifRecorder> recorder;  // none before the first picture and after the end
+  gif::WrittenRects written;
+  double start_ms = 0;
+};
+
 Screen screen;
 Input input;
 Speaker speaker;
+Animation animation;
 // The end of the last delay, from which the next one counts when it follows closely (none yet:
 // far in the past).
 double last_deadline = -1.0e300;
 
+std::uint64_t WholeMs(double ms) { return ms > 0 ? static_cast<std::uint64_t>(ms) : 0; }
+
+void StartAnimation(double now_ms) {
+  animation.recorder = nullptr;  // one recorder's pictures in memory at a time
+  animation.recorder =
+      std::make_unique<gif::GifRecorder>(WholeMs(now_ms), graph::Pixels(), /*loop=*/true);
+  animation.written.Restart();
+  animation.start_ms = now_ms;
+}
+
+// Hands the page the animation up to end_ms; no more pictures go into it.
+void EndAnimation(double end_ms) {
+  std::vector<std::uint8_t> unused;  // the page keeps the bytes (gif_encoder_web.cpp)
+  std::string error;
+  if (animation.recorder->Finish(WholeMs(end_ms), &unused, &error)) {
+    loftan_web_animation(animation.start_ms, end_ms, nullptr);
+  } else {
+    loftan_web_animation(animation.start_ms, end_ms, error.c_str());
+  }
+  animation.recorder = nullptr;
+}
+
+// The canvas shows what the program drew: the recorder's picture at now_ms. The first picture
+// starts the animation, as the canvas shows nothing of the program before it.
+void RecordPicture(double now_ms) {
+  if (!animation.recorder) {
+    StartAnimation(now_ms);
+    return;
+  }
+  animation.written.Note();
+  animation.recorder->Observe(WholeMs(now_ms), graph::Pixels(), animation.written.Pieces());
+  animation.written.Clear();
+}
+
 // Copies what the kernel changed since the last present into the canvas's pixels and shows it.
 void Present() {
   if (!screen.open) return;
+  RecordPicture(loftan_web_now());
   const graph::Rect changed = graph::TakeChanged(graph::ChangeConsumer::kDisplay);
   if (changed.Empty()) return;
   const std::uint8_t* pixels = graph::Pixels();
@@ -89,7 +136,7 @@ bool OpenGraphics() {
   // The canvas starts black, as the picture does; the first present brings all of it.
   screen.rgba.fill(screen.colours[kBlack]);
   if (loftan_web_open(reinterpret_cast<std::uint8_t*>(screen.rgba.data()), graph::kWidth,
-                      graph::kHeight, screen.colours.data()) == 0) {
+                      graph::kHeight) == 0) {
     return false;
   }
   screen.open = true;
@@ -142,8 +189,10 @@ void ToneOff() {
   loftan_web_tone(0);
 }
 
-// Only drawn text reaches the page, which shows its English beside the picture.
+// Only drawn text reaches the page, which shows its English beside the picture; every drawing
+// is noted for the recorder.
 void Record(const TraceEvent& event) {
+  if (web::animation.recorder) web::animation.written.Note();
   if (event.kind == TraceKind::kText && screen.open) {
     loftan_web_text(event.text.data(), static_cast<int>(event.text.size()));
   }
@@ -156,6 +205,14 @@ void Finish(int status) {
   // kept the last picture from being presented yet.
   Present();
   if (speaker.tone) speaker.tone->SetDivisor(0);
+  // Nothing of the module runs after the end: the run's animation is ended now, and so is the
+  // still last picture that a save after the first one gives.
+  if (web::animation.recorder) {
+    const double end_ms = loftan_web_now();
+    web::EndAnimation(end_ms);
+    web::StartAnimation(end_ms);
+    web::EndAnimation(end_ms);
+  }
   loftan_web_finish(status & 0xFF);
 }
 
@@ -204,6 +261,14 @@ EMSCRIPTEN_KEEPALIVE int loftan_web_render(int count) {
   }
   speaker.tone->Render(speaker.samples.data(), count);
   return speaker.tone->Silent() ? 0 : 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void loftan_web_save_animation() {
+  using loftan::web::animation;
+  if (!animation.recorder) return;  // no picture yet: nothing to save
+  const double now_ms = loftan_web_now();
+  loftan::web::EndAnimation(now_ms);
+  loftan::web::StartAnimation(now_ms);
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // The web backend's side in the page's script (an emscripten JS library): the canvas, the
-// Asyncify sleeps, the speaker's sample pull and the page's records. The page hands its part
+// Asyncify sleeps, the speaker's sample pull, the GIF writer behind the backend's recorder
+// (omggif's GifWriter, loaded by the page) and the page's records. The page hands its part
 // in as Module.loftanPage (see page.js); one instance of the module runs the program once.
 mergeInto(LibraryManager.library, {
   $LoftanWeb: {
@@ -12,6 +13,16 @@ mergeInto(LibraryManager.library, {
     ended: false,
     processor: null,
     connected: false,
+    gifs: {},        // GIF files being written, by number: {writer, scratch, indices, chunks}
+    nextGif: 1,
+    gifEnded: null,  // the bytes of the last GIF ended
+    saved: [],       // animations handed over: {bytes, start, end} or {error}
+
+    // The most an omggif frame of pixels can take: LZW codes of at most 12 bits for each pixel,
+    // with the sub-block lengths, the frame's headers and the file's own.
+    gifBound: function(pixels) {
+      return 2 * pixels + 1024;
+    },
 
     // Resumes the sleeping program. Called from the page's event handlers and timers only,
     // never with the program's code on the stack.
@@ -67,6 +78,15 @@ mergeInto(LibraryManager.library, {
         if (LoftanWeb.forInput) LoftanWeb.wake();
         return outcome;
       },
+      // The animation to save: {bytes, start, end} on the page's clock, {error}, or null before
+      // the first picture. After the end: the run up to its end, then its still last picture.
+      saveAnimation: function() {
+        var saved = LoftanWeb.saved;
+        if (LoftanWeb.ended) return saved.length > 1 ? saved.shift() : (saved[0] || null);
+        LoftanWeb.saved = [];
+        _loftan_web_save_animation();
+        return LoftanWeb.saved.shift() || null;
+      },
     });
   },
 
@@ -82,7 +102,7 @@ mergeInto(LibraryManager.library, {
   },
 
   loftan_web_open__deps: ['$LoftanWeb'],
-  loftan_web_open: function(rgba, width, height, palette) {
+  loftan_web_open: function(rgba, width, height) {
     // Desynchronized: the canvas reaches the screen without a full page frame each time,
     // which halves what a blinking cursor costs.
     var context = LoftanWeb.page.canvas.getContext('2d', {alpha: false, desynchronized: true});
@@ -91,7 +111,7 @@ mergeInto(LibraryManager.library, {
     LoftanWeb.image = new ImageData(
         new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
     context.putImageData(LoftanWeb.image, 0, 0);
-    LoftanWeb.page.opened(LoftanWeb.image, HEAPU32.slice(palette >> 2, (palette >> 2) + 16));
+    LoftanWeb.page.opened();
     return 1;
   },
 
@@ -155,6 +175,79 @@ mergeInto(LibraryManager.library, {
   loftan_web_asking__deps: ['$LoftanWeb'],
   loftan_web_asking: function(keys) {
     LoftanWeb.page.asking(keys >>> 0);
+  },
+
+  loftan_web_gif_open__deps: ['$LoftanWeb'],
+  loftan_web_gif_open: function(width, height, loop, palette, count) {
+    try {
+      var colours = Array.from(HEAPU32.subarray(palette >> 2, (palette >> 2) + count));
+      // Frames are encoded one by one into the scratch buffer and kept as compressed pieces.
+      var scratch = new Uint8Array(LoftanWeb.gifBound(width * height));
+      var options = {palette: colours};
+      if (loop) options.loop = 0;  // the NETSCAPE2.0 block: for ever
+      var writer = new GifWriter(scratch, width, height, options);
+      var number = LoftanWeb.nextGif++;
+      LoftanWeb.gifs[number] = {
+        writer: writer, scratch: scratch, indices: new Uint8Array(width * height),
+        chunks: [scratch.slice(0, writer.getOutputBufferPosition())],
+      };
+      return number;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  loftan_web_gif_frame__deps: ['$LoftanWeb'],
+  loftan_web_gif_frame: function(number, x, y, width, height, pixels, stride, delay) {
+    var file = LoftanWeb.gifs[number];
+    if (!file) return 0;
+    try {
+      var indices = file.indices.subarray(0, width * height);
+      for (var row = 0; row < height; ++row) {
+        var from = pixels + row * stride;
+        indices.set(HEAPU8.subarray(from, from + width), row * width);
+      }
+      file.writer.setOutputBufferPosition(0);
+      // Disposal 1: the frame stays in place, the next one is drawn over it.
+      var end = file.writer.addFrame(x, y, width, height, indices, {delay: delay, disposal: 1});
+      file.chunks.push(file.scratch.slice(0, end));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  loftan_web_gif_end__deps: ['$LoftanWeb'],
+  loftan_web_gif_end: function(number) {
+    var file = LoftanWeb.gifs[number];
+    if (!file) return 0;
+    try {
+      file.writer.setOutputBufferPosition(0);
+      file.chunks.push(file.scratch.slice(0, file.writer.end()));
+      var size = 0;
+      for (var i = 0; i < file.chunks.length; ++i) size += file.chunks[i].length;
+      var bytes = new Uint8Array(size);
+      for (var i = 0, at = 0; i < file.chunks.length; at += file.chunks[i].length, ++i) {
+        bytes.set(file.chunks[i], at);
+      }
+      LoftanWeb.gifEnded = bytes;
+      file.chunks = [];
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  loftan_web_gif_drop__deps: ['$LoftanWeb'],
+  loftan_web_gif_drop: function(number) {
+    delete LoftanWeb.gifs[number];
+  },
+
+  loftan_web_animation__deps: ['$LoftanWeb'],
+  loftan_web_animation: function(start, end, error) {
+    LoftanWeb.saved.push(error ? {error: UTF8ToString(error)}
+                               : {bytes: LoftanWeb.gifEnded, start: start, end: end});
+    LoftanWeb.gifEnded = null;
   },
 
   loftan_web_finish__deps: ['$LoftanWeb'],

@@ -14,9 +14,9 @@ void loftan_web_start();
 // loftan.ini as the page holds it: its length, or -1 when the page has no file; then its bytes.
 int loftan_web_config_size();
 void loftan_web_config_copy(std::uint8_t* bytes);
-// Shows rgba (width * height pixels, 4 bytes each, kept for the whole run) in the page's canvas;
-// palette holds the 16 colours as rgba pixels. 0 when the canvas cannot draw.
-int loftan_web_open(std::uint8_t* rgba, int width, int height, const std::uint32_t* palette);
+// Shows rgba (width * height pixels, 4 bytes each, kept for the whole run) in the page's canvas.
+// 0 when the canvas cannot draw.
+int loftan_web_open(std::uint8_t* rgba, int width, int height);
 // The rectangle of rgba at x, y of width by height pixels changed.
 void loftan_web_present(int x, int y, int width, int height);
 // The program drew text (its bytes, code page 437), for the page's English rendering.
@@ -38,6 +38,20 @@ void loftan_web_tone(std::uint32_t divisor);
 // The program asks for a key with none waiting, for the first time since the last key-down
 // (the picture was just presented); keys is the number of key codes it has been given.
 void loftan_web_asking(std::uint32_t keys);
+// A GIF file of width x height with the 16 colours of palette (0xRRGGBB, count of them), played
+// for ever when loop; returns its number (> 0), or 0 when the page cannot write one.
+int loftan_web_gif_open(int width, int height, int loop, const std::uint32_t* palette, int count);
+// One frame of the file, placed at x, y: width x height palette indices, rows stride bytes
+// apart, left in place and shown for delay_cs centiseconds. 0 when it could not be encoded.
+int loftan_web_gif_frame(int file, int x, int y, int width, int height, const std::uint8_t* pixels,
+                         int stride, int delay_cs);
+// Ends the file; the page keeps its bytes as the last GIF ended. 0 when it could not.
+int loftan_web_gif_end(int file);
+// Forgets the file (ended or not).
+void loftan_web_gif_drop(int file);
+// The last GIF ended is the animation from start_ms to end_ms (the page's clock) for the page to
+// save; or, with error not null, the animation could not be made, for that reason.
+void loftan_web_animation(double start_ms, double end_ms, const char* error);
 // The process ends with status (its low 8 bits, as the OS would keep them).
 void loftan_web_finish(int status);
 
@@ -52,6 +66,9 @@ int loftan_web_key(int shift, int ctrl, int alt, int alt_gr);
 std::int16_t* loftan_web_samples();
 // Renders count samples of the speaker; 0 when it has gone silent.
 int loftan_web_render(int count);
+// Ends the animation recorded since the first picture or the last call and hands it to the page
+// (loftan_web_animation), then records the next one from the picture as it is now.
+void loftan_web_save_animation();
 
 }  // extern "C"
 

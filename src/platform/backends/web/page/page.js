@@ -505,12 +505,9 @@
       keyAt: performance.now(),  // the key or tap that started this run
       firstPicture: null,        // when the first picture reached the canvas
       opened: null,              // when graphics opened
-      gifStart: null,            // when the animation to save begins
-      gifSaved: null,            // {start, end} of the last one saved
+      gifSaved: null,            // {start, end} of the last animation saved
     };
-    const thisRun = {api: null, record: record, early: [], recorder: null, indices: null,
-                     silent: silent,
-                     colours: null, palette: null, image: null, endedAt: null};
+    const thisRun = {api: null, record: record, early: [], silent: silent};
     if (addressKeys.length) {
       thisRun.early.push(...addressKeys);
       addressKeys = [];
@@ -533,36 +530,14 @@
         for (const key of thisRun.early) api.key(...key);
         thisRun.early = [];
       },
-      opened(image, palette) {
-        // The picture's palette indices, kept for the recorder from the canvas's colours.
-        thisRun.image = new Uint32Array(image.data.buffer, image.data.byteOffset,
-                                        image.width * image.height);
-        thisRun.colours = new Map();
-        thisRun.palette = [];
-        for (let i = 0; i < palette.length; ++i) {
-          thisRun.colours.set(palette[i], i);
-          const c = palette[i];
-          thisRun.palette.push((c & 0xFF) << 16 | (c & 0xFF00) | (c >>> 16 & 0xFF));
-        }
-        thisRun.indices = new Uint8Array(image.width * image.height);
+      opened() {
         record.opened = performance.now();
-        record.gifStart = record.opened;
-        thisRun.recorder = new LoftanRecorder(record.opened, thisRun.indices, thisRun.palette);
       },
       presented(x, y, width, height) {
         const now = performance.now();
         if (record.firstPicture === null) record.firstPicture = now;
         if (record.presents.length === kPresentRecord) record.presents.shift();
         record.presents.push([now, x, y, width, height]);
-        const image = thisRun.image, indices = thisRun.indices, colours = thisRun.colours;
-        for (let row = y; row < y + height; ++row) {
-          for (let i = row * 640 + x, end = i + width; i < end; ++i) {
-            indices[i] = colours.get(image[i]);
-          }
-        }
-        if (thisRun.recorder) {
-          thisRun.recorder.Observe(now, indices, {x0: x, y0: y, x1: x + width, y1: y + height});
-        }
       },
       text(bytes) {
         const meaning = Meaning(Cp437(bytes));
@@ -585,7 +560,6 @@
       finished(status) {
         record.status = status;
         state = 'ended';
-        thisRun.endedAt = performance.now();
         const ending = kEndings[status] ? ' (' + kEndings[status] + ')' : '';
         ShowMessage('Loftan ended with status ' + status + ending + '.\n' +
                     (touchFirst || !keypad.hidden ? 'Tap or press Enter to run it again.'
@@ -767,14 +741,16 @@
 
   document.getElementById('save-animation').addEventListener('click', () => {
     canvas.focus();
-    if (!run || !run.recorder) return;
-    const end = run.endedAt !== null ? run.endedAt : performance.now();
-    const bytes = run.recorder.Finish(end);
-    run.record.gifSaved = {start: run.record.gifStart, end: end};
-    // The next animation starts where this one ends.
-    run.record.gifStart = end;
-    run.recorder = new LoftanRecorder(end, run.indices, run.palette);
-    Download(new Blob([bytes], {type: 'image/gif'}), 'loftan.gif');
+    // The program's own recorder, as loftan-headless --gif's; the next animation starts where
+    // this one ends.
+    const saved = run && run.api ? run.api.saveAnimation() : null;
+    if (!saved) return;
+    if (saved.error) {
+      ConsoleLine('Save animation: ' + saved.error);
+      return;
+    }
+    run.record.gifSaved = {start: saved.start, end: saved.end};
+    Download(new Blob([saved.bytes], {type: 'image/gif'}), 'loftan.gif');
   });
 
   if (kOneFile) {

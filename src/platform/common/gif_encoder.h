@@ -1,6 +1,6 @@
-// The GIF file writer behind the recorder (gif.h): a screen, a loop setting, then frames of a
-// rectangle each with its delay. One implementation per system (giflib, or the Windows Imaging
-// Component), so the recorder's choice of frames is the same everywhere.
+// The GIF file writer behind the recorder (gif_recorder.h): a screen, a loop setting, then frames
+// of a rectangle each with its delay. One implementation per backend and system (giflib, the
+// Windows Imaging Component, the page's script), so the recorder's frames are the same everywhere.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace loftan::gif {
 
-namespace loftan::headless {
-
-// False in a build that cannot write GIFs (-DLOFTAN_GIF=OFF on a system without giflib).
+// False in a build that cannot write GIFs (-DLOFTAN_GIF=OFF on a system without giflib), whose
+// headless runner refuses every GIF output before the run.
 bool GifEncoderAvailable();
 
 // One frame's pixels (palette indices): width x height of them, rows stride bytes apart, placed
@@ -37,7 +37,8 @@ class GifEncoder {
   // One frame, left in place afterwards, shown for delay_cs (at most 65535). Nothing once a
   // step has failed.
   void PutFrame(const GifFrame& frame, std::uint64_t delay_cs);
-  // Ends the file: its bytes, or false with the reason of the first failure.
+  // Ends the file: its bytes, or false with the reason of the first failure. The page's writer
+  // keeps the bytes in the page's script (its module has a fixed memory) and gives none here.
   bool Finish(std::vector<std::uint8_t>* gif, std::string* error);
   bool Failed() const { return !error_.empty(); }
 
@@ -47,4 +48,4 @@ class GifEncoder {
   std::string error_;
 };
 
-}  // namespace loftan::headless
+}  // namespace loftan::gif

@@ -1,5 +1,6 @@
-// Animated GIF pictures of a run: the screen at every wait on the virtual clock becomes a frame
-// of only the rectangle that changed, shown until the next, encoded in memory (gif_encoder.h).
+// Animated GIF pictures of a run: the screen at every wait becomes a frame of only the rectangle
+// that changed, shown until the next, encoded in memory (gif_encoder.h). The headless runner
+// records on its virtual clock, the web page on its real one, by these same rules.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 #include "platform/kernel/changed_rect.h"
 
-namespace loftan::headless {
+namespace loftan::gif {
 
 // Browsers play a delay of 0 or 1 centisecond as 10: a picture shown for less than this is
 // replaced by the next one, so every frame plays for the time it was on the screen.
@@ -19,17 +20,13 @@ inline constexpr std::uint64_t kShortestFrameCs = 2;
 // continued by one-pixel frames that change nothing.
 inline constexpr std::uint64_t kLongestDelayCs = 65535;
 
-// False in a build without a GIF encoder (no giflib), whose runner refuses every GIF output
-// before the run.
-bool GifSupported();
-
 class GifEncoder;
 
 class GifRecorder {
  public:
   // Starts at start_ms with pixels (graph::kWidth x graph::kHeight palette indices) on the
   // screen. loop: play forever; otherwise once. scale: the file shows each pixel as a
-  // scale x scale block (scale.h); the recorder itself compares the screen's own pixels.
+  // scale x scale block (scale_block.h); the recorder itself compares the screen's own pixels.
   GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop, int scale = 1);
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
@@ -61,4 +58,21 @@ class GifRecorder {
   bool nothing_written_ = true;
 };
 
-}  // namespace loftan::headless
+// What the drawings wrote between two waits, as Observe takes it. The kernel's record is taken at
+// every drawing (each reaches the backend before it draws), so the recorder compares the few rows
+// and columns a chart's lines and labels wrote, not the whole box around them.
+class WrittenRects {
+ public:
+  // From now on: what was drawn before belongs to the picture a recorder starts from.
+  void Restart();
+  // At every drawing event and at each wait, before Observe.
+  void Note();
+  std::span<const graph::Rect> Pieces() const { return pieces_; }
+  // After each wait's Observe.
+  void Clear() { pieces_.clear(); }
+
+ private:
+  std::vector<graph::Rect> pieces_;
+};
+
+}  // namespace loftan::gif

@@ -1,21 +1,23 @@
 // The GIF recorder: which rectangle of the screen becomes a frame and for how long. A frame goes
 // to the encoder (gif_encoder.h) only once its delay is known, that is when the next picture
 // replaces it.
-#include "platform/backends/headless/gif.h"
+#include "platform/common/gif_recorder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/backends/headless/gif_encoder.h"
-#include "platform/backends/headless/scale.h"
+#include "platform/common/gif_encoder.h"
+#include "platform/common/scale_block.h"
 #include "platform/kernel/graph.h"
 
-namespace loftan::headless {
+namespace loftan::gif {
 namespace {
 
 constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
 constexpr std::size_t kFrameBytes = std::size_t{graph::kWidth} * graph::kHeight;
 constexpr std::uint64_t kMsPerCs = 10;
+// Beyond this many drawings between two waits, the rest are taken as one rectangle.
+constexpr std::size_t kMaxWrittenPieces = 256;
 // A frame that only carries time: one pixel, drawn as it already is.
 constexpr graph::Rect kTimeOnlyFrame = {0, 0, 1, 1};
 
@@ -77,8 +79,6 @@ void CopyRect(const std::uint8_t* from, std::uint8_t* to, const graph::Rect& rec
 
 }  // namespace
 
-bool GifSupported() { return GifEncoderAvailable(); }
-
 GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop,
                          int scale)
     : encoder_(std::make_unique<GifEncoder>(loop, graph::kWidth * scale, graph::kHeight * scale)),
@@ -122,8 +122,8 @@ void GifRecorder::PutFrame(const graph::Rect& rect, std::uint64_t delay_cs) {
     return;
   }
   // The file shows each screen pixel as a scale x scale block; the frames are the same.
-  const graph::Rect at = ScaleRect(rect, scale_);
-  const IndexedBlock block = ScaleBlock(open_.data(), graph::kWidth, rect, scale_);
+  const graph::Rect at = scale::ScaleRect(rect, scale_);
+  const scale::IndexedBlock block = scale::ScaleBlock(open_.data(), graph::kWidth, rect, scale_);
   encoder_->PutFrame({at.x0, at.y0, block.width, block.height, block.pixels.data(),
                       static_cast<std::size_t>(block.width)},
                      delay_cs);
@@ -154,4 +154,19 @@ bool GifRecorder::Finish(std::uint64_t end_ms, std::vector<std::uint8_t>* gif, s
   return encoder_->Finish(gif, error);
 }
 
-}  // namespace loftan::headless
+void WrittenRects::Restart() {
+  graph::TakeChanged(graph::ChangeConsumer::kRecorder);
+  pieces_.clear();
+}
+
+void WrittenRects::Note() {
+  const graph::Rect piece = graph::TakeChanged(graph::ChangeConsumer::kRecorder);
+  if (piece.Empty()) return;
+  if (pieces_.size() < kMaxWrittenPieces) {
+    pieces_.push_back(piece);
+  } else {
+    pieces_.back() = graph::Union(pieces_.back(), piece);
+  }
+}
+
+}  // namespace loftan::gif
