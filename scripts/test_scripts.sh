@@ -28,7 +28,7 @@ for state in "${states[@]}"; do
   for option in LOFTAN_TESTS LOFTAN_BENCH LOFTAN_SDL; do
     grep -q "^$option:BOOL=ON$" "$dir/CMakeCache.txt" || fail "after '$name': $option is not ON"
   done
-  count=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
+  count=$(ctest --test-dir "$dir" -N --no-tests=error | sed -n 's/^Total Tests: //p') || count=0
   [ "${count:-0}" -gt 0 ] || fail "after '$name': ctest lists no tests"
 done
 

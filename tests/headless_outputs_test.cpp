@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "guard.h"
+#include "platform/common/gif_encoder.h"
 #include "run_headless.h"
 
 namespace loftan::test {
@@ -262,6 +263,10 @@ TEST(HeadlessOutputs, AFailedWriteLeavesNoPartialFileAndEndsWithTheRunnersStatus
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A build without GIFs refuses --gif before the run: no write to fail.
+    if (!gif::GifEncoderAvailable() && (c.command + c.keys).find(".gif") != std::string::npos) {
+      continue;
+    }
     const ShellRun run = RunShell(c.setup + "\n" + c.command, c.keys);
     EXPECT_EQ(run.status, kOutputFailedStatus) << run.console;
     EXPECT_EQ(Lines(run.console), c.console);
@@ -462,6 +467,9 @@ TEST(HeadlessOutputs, AFailedOutputGivesItsSpaceBackAtOnce) {
 // ends any program (the shell's 128 + the signal). Stopped first, so the run cannot end before
 // the signal comes, as a day of trace takes only a moment.
 TEST(HeadlessOutputs, AStoppingSignalRemovesTheTemporaryFiles) {
+  if (!gif::GifEncoderAvailable()) {
+    GTEST_SKIP() << "the run records a GIF, which this build refuses";
+  }
   struct Case {
     const char* name;
     int status;
