@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/system/file.h"
-#include "platform/system/paths.h"
+#include "platform/system/wide.h"
 
 namespace loftan::file {
 namespace {
@@ -19,7 +21,7 @@ OpenFailure last_failure = OpenFailure::kNone;
 // The C runtime says EACCES for a folder, a read-only file and a denied one alike: the
 // attributes tell them apart.
 OpenFailure FailureOf(const char* name) {
-  const DWORD attributes = GetFileAttributesW(PathFromUtf8(name).c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
@@ -33,13 +35,22 @@ OpenFailure FailureOf(const char* name) {
 
 }  // namespace
 
+std::wstring WideFromUtf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length = static_cast<int>(utf8.size());
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+  return wide;
+}
+
 OpenFailure LastOpenFailure() { return last_failure; }
 
 int OpenExisting(const char* name, std::int64_t* size) {
   last_failure = OpenFailure::kNone;
   // A read-only file (the read-only attribute) already fails to open for writing here.
   // The wide call: a UTF-8 name outside the ANSI code page still opens.
-  const int fd = ::_wopen(PathFromUtf8(name).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+  const int fd = ::_wopen(WideFromUtf8(name).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     last_failure = FailureOf(name);
     return kNoFile;

@@ -13,7 +13,7 @@
 #include "platform/backends/headless/runner.h"
 #include "platform/backends/headless/scale.h"
 #include "platform/backends/headless/script.h"
-#include "platform/system/paths.h"
+#include "platform/backends/headless/paths.h"
 #include "platform/system/streams.h"
 
 namespace loftan::headless {

@@ -12,7 +12,7 @@
 #include "main/loftan.h"
 #include "platform/console/crt.h"
 #include "platform/system/file.h"
-#include "platform/system/paths.h"
+#include "platform/backends/headless/paths.h"
 #include "platform/backends/headless/command_line.h"
 #include "platform/backends/headless/double_click.h"
 #include "platform/backends/headless/output.h"

@@ -11,7 +11,7 @@
 
 #include "platform/backends/headless/output_system.h"
 #include "platform/system/file.h"
-#include "platform/system/paths.h"
+#include "platform/backends/headless/paths.h"
 #include "platform/backends/headless/escape.h"
 #include "platform/backends/headless/output_file.h"
 #include "platform/system/streams.h"

@@ -9,7 +9,8 @@
 #include <array>
 #include <system_error>
 
-#include "platform/system/paths.h"
+#include "platform/backends/headless/paths.h"
+#include "platform/system/wide.h"
 
 namespace loftan::file {
 namespace {
@@ -29,15 +30,6 @@ constexpr std::array<std::wstring_view, 6> kDeviceNames = {L"CON", L"PRN",    L"
 // COM and LPT followed by a digit, or by a superscript 1, 2 or 3 (which Windows reads as one).
 constexpr std::array<std::wstring_view, 2> kNumberedDevices = {L"COM", L"LPT"};
 constexpr std::wstring_view kSuperscriptDigits = L"\u00B9\u00B2\u00B3";
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length = static_cast<int>(utf8.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
-  return wide;
-}
 
 std::string Utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
@@ -123,12 +115,12 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return arguments;
 }
 
-fs::path PathFromUtf8(std::string_view utf8) { return fs::path(Wide(utf8)); }
+fs::path PathFromUtf8(std::string_view utf8) { return fs::path(WideFromUtf8(utf8)); }
 
 std::string Utf8FromPath(const fs::path& path) { return Utf8(path.native()); }
 
 std::FILE* OpenForReading(const std::string& utf8_name) {
-  return ::_wfopen(Wide(utf8_name).c_str(), L"rb");
+  return ::_wfopen(WideFromUtf8(utf8_name).c_str(), L"rb");
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/system/paths.h"
+#include "platform/backends/headless/paths.h"
 
 namespace loftan::file {
 

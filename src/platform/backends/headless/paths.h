@@ -1,4 +1,4 @@
-// File names at the system boundary: inside the program a name is UTF-8 bytes (the command line's
+// The runner's file names at the system boundary: inside the program a name is UTF-8 bytes (the command line's
 // and the key script's), and here it becomes the system's own form. On Windows that is UTF-16
 // through the wide API, so names outside the ANSI code page survive, and names the file system
 // cannot hold, or that name a device, are found before anything is written.
