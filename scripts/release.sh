@@ -89,10 +89,13 @@ clone_release() {
   rm -rf "$folder"
   mkdir -p "$folder"
   git clone -q --no-hardlinks . "$folder/loftan"
-  git -C "$folder/loftan" checkout -q --detach "$(git rev-parse HEAD)"
+  git -C "$folder/loftan" checkout -q --detach "$commit"
   (cd "$folder/loftan" && LOFTAN_JOBS=$jobs scripts/release.sh --here "$@")
 }
 if ! $from_builds && ! $dirty && ! $here; then
+  # The commit is taken once: a commit made while the first release builds must not become the
+  # second one's.
+  commit=$(git rev-parse HEAD)
   out=$(realpath -m -- "$out")
   status=0
   clone_release build-release/clone-1 --out "$out" $($skip_checks && echo --skip-checks) || status=$?
