@@ -111,7 +111,11 @@ class Installer(unittest.TestCase):
         return run
 
     def msiexec(self, action, msi):
-        self.wine("msiexec", action, msi, "/qn")
+        # Wine's msiexec, the first program of a fresh prefix on a busy machine, now and then
+        # ends at once with status 1 and nothing said, having done nothing: asked once more.
+        if self.wine("msiexec", action, msi, "/qn", check=False).returncode == 1:
+            self.wine("--stop")
+            self.wine("msiexec", action, msi, "/qn")
         # The registry reaches the prefix's files when the server ends.
         self.wine("--stop")
 
