@@ -113,9 +113,11 @@ class Installer(unittest.TestCase):
     def msiexec(self, action, msi):
         # Wine's msiexec, the first program of a fresh prefix on a busy machine, now and then
         # ends at once with status 1 and nothing said, having done nothing: asked once more.
-        if self.wine("msiexec", action, msi, "/qn", check=False).returncode == 1:
+        run = self.wine("msiexec", action, msi, "/qn", check=False)
+        if run.returncode == 1 and not run.stderr:
             self.wine("--stop")
-            self.wine("msiexec", action, msi, "/qn")
+            run = self.wine("msiexec", action, msi, "/qn", check=False)
+        self.assertEqual(run.returncode, 0, "msiexec %s: %r" % (action, run.stderr[-2000:]))
         # The registry reaches the prefix's files when the server ends.
         self.wine("--stop")
 
