@@ -547,6 +547,11 @@ TEST_F(RealWindow, ClosingTheWindowDuringAFlightEndsAtOnce) {
 }
 
 TEST_F(RealWindow, SoundsThePromptAndLandingTones) {
+  // Tone lengths are real time: under an emulator they say how busy the machine is, not what
+  // the program does (the tones are the same code on every CPU, held here natively).
+  if (TargetCommand("").size() > 1) {
+    GTEST_SKIP() << "tone lengths are not measured under an emulator";
+  }
   Reference velocity_prompt, angle_prompt, after_flight;
   ASSERT_NO_FATAL_FAILURE(LoadReference("", &velocity_prompt));
   ASSERT_NO_FATAL_FAILURE(LoadReference("50\\r", &angle_prompt));
