@@ -29,7 +29,7 @@ for state in "${states[@]}"; do
     grep -q "^$option:BOOL=ON$" "$dir/CMakeCache.txt" || fail "after '$name': $option is not ON"
   done
   count=$(ctest --test-dir "$dir" -N --no-tests=error | sed -n 's/^Total Tests: //p') || count=0
-  [ "${count:-0}" -gt 0 ] || fail "after '$name': ctest lists no tests"
+  [ "${count:-0}" -gt 0 ] || fail "after '$name': no tests are listed"
 done
 
 # A folder without tests must fail the test command's ctest, not pass it.
