@@ -22,7 +22,7 @@ configure_native() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DLOFTAN_TESTS=ON -DLOFTAN_BENCH=ON -DLOFTAN_SDL=ON \
-    -DLOFTAN_SANITIZE=OFF -DLOFTAN_FUZZ=OFF -DLOFTAN_WERROR="$werror" "$@" >/dev/null
+    -DLOFTAN_GIF=ON -DLOFTAN_SANITIZE=OFF -DLOFTAN_FUZZ=OFF -DLOFTAN_WERROR="$werror" "$@" >/dev/null
 }
 
 # The release version, from project(VERSION) in CMakeLists.txt: the one place it is written.

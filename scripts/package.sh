@@ -51,7 +51,7 @@ fi
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 export DEB_HOST_ARCH=$arch
 cmake -S . -B "$build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=None -DLOFTAN_TESTS=OFF \
-  -DLOFTAN_BENCH=OFF -DLOFTAN_SDL=ON -DLOFTAN_DESKTOP=ON -DCMAKE_INSTALL_PREFIX=/usr \
+  -DLOFTAN_BENCH=OFF -DLOFTAN_SDL=ON -DLOFTAN_GIF=ON -DLOFTAN_DESKTOP=ON -DCMAKE_INSTALL_PREFIX=/usr \
   -DLOFTAN_WERROR="$werror" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "${cmake_args[@]}" >/dev/null

@@ -17,17 +17,27 @@ esac
 if [ "$tests" = ON ]; then scripts/deps.sh windows-test; else scripts/deps.sh windows; fi
 
 build=build-windows
+# The time written into the executables' headers (by the linker and strip) and the installer:
+# release.sh sets it to the commit's; without it, the commit's time or else this run's, so
+# that the same files staged twice give the same installer here too.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+fi
+export SOURCE_DATE_EPOCH
 # The icon program (and, for the tests, the Linux runner) built natively in a helper folder:
 # the icon is drawn on this machine, then compiled into both executables.
 host=$build/host
-cmake -S . -B "$host" -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF \
+cmake -S . -B "$host" -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF -DLOFTAN_GIF=ON \
   -DLOFTAN_DESKTOP=OFF -DLOFTAN_FUZZ=OFF -DLOFTAN_SANITIZE=OFF -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build "$host" -j"$jobs" --target loftan-icon loftan-headless
 mkdir -p "$build"
 "$host/loftan-icon" --ico "$build/loftan.ico"
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
-  -DLOFTAN_TESTS="$tests" -DLOFTAN_WERROR="$werror" -DLOFTAN_ICO="$PWD/$build/loftan.ico" >/dev/null
+# Every option the artifacts depend on is named: a folder configured by an older script keeps
+# its cached values otherwise.
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DLOFTAN_WIN32=ON \
+  -DLOFTAN_GIF=ON -DLOFTAN_SANITIZE=OFF -DLOFTAN_FUZZ=OFF -DLOFTAN_TESTS="$tests" \
+  -DLOFTAN_WERROR="$werror" -DLOFTAN_ICO="$PWD/$build/loftan.ico" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 if [ "$tests" = ON ]; then
@@ -47,15 +57,43 @@ echo "made $zip ($(du -k "$zip" | cut -f1) KB)"
 # settings component is never overwritten (attribute 128), an upgrade removes the older version
 # only after the new one is installed (after InstallFinalize), and uninstalling removes
 # %LOCALAPPDATA%\Programs when it is left empty.
+#
+# The same files give the same MSI: the staged files' times (which the cabinet records) and the
+# summary's creation and save times are SOURCE_DATE_EPOCH (see above), the ProductCode is named
+# after the version, and the package code, which must differ for every different package, is
+# named after the digest of the package made with a zero one.
 make_msi() {
-  local out
+  local out epoch=$SOURCE_DATE_EPOCH namespace summary
   out=$(realpath -m "$2")
-  (cd "$build" && wixl -a x64 -D Version="$1" -o "$out" loftan.wxs)
+  namespace=$(sed -n 's/.*UpgradeCode="\([^"]*\)".*/\1/p' "$build/loftan.wxs")
+  find "$build/stage" -exec touch -h -d "@$epoch" {} +
+  (cd "$build" && TZ=UTC wixl -a x64 -D Version="$1" \
+    -D ProductCode="$(name_uuid "$namespace" "ProductCode $1")" -o "$out" loftan.wxs)
   msibuild "$out" -q "UPDATE Component SET Attributes = 128 WHERE Component = 'Settings'"
   msibuild "$out" -q \
     "UPDATE InstallExecuteSequence SET Sequence = 6650 WHERE Action = 'RemoveExistingProducts'"
   msibuild "$out" -q \
     "UPDATE RemoveFile SET DirProperty = 'UserPrograms' WHERE FileKey = 'RemoveUserPrograms'"
+  summary=$build/summary
+  mkdir -p "$summary"
+  set_summary "$out" "$summary" "$epoch" 00000000-0000-0000-0000-000000000000
+  set_summary "$out" "$summary" "$epoch" \
+    "$(name_uuid "$namespace" "PackageCode $(sha256sum "$out" | cut -d' ' -f1)")"
+}
+# name_uuid NAMESPACE NAME: the name-based (SHA-1, version 5) UUID, in capitals as MSI writes it.
+name_uuid() {
+  $python -c \
+    'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
+    "$1" "$2"
+}
+# set_summary MSI FOLDER EPOCH UUID: the summary's package code (revision number) and its
+# creation and last-save times, imported as a table; the other summary fields stay.
+set_summary() {
+  local when table=$2/_SummaryInformation.idt
+  when=$(date -u -d "@$3" '+%Y/%m/%d %H:%M:%S')
+  printf 'PropertyId\tValue\r\ni2\tl255\r\n_SummaryInformation\tPropertyId\r\n' >"$table"
+  printf '9\t{%s}\r\n12\t%s\r\n13\t%s\r\n' "$4" "$when" "$when" >>"$table"
+  TZ=UTC msibuild "$1" -i "$table"
 }
 rm -rf "$build/stage"
 cmake --install "$build" --prefix "$build/stage" --strip >/dev/null
@@ -76,6 +114,18 @@ if [ "$tests" = ON ]; then
   $python tests/win32/boxes_and_gifs_test.py "$unzipped/loftan-$version-win64" "$build" \
     "$host/loftan-headless"
   cmake/wine-run.sh --stop "$build/wine"
+  # The same files staged again, a second later, give the same installer (a release built
+  # twice must); diffoscope, when there, says where they differ.
+  sleep 1
+  rm -rf "$build/stage"
+  cmake --install "$build" --prefix "$build/stage" --strip >/dev/null
+  again=$build/loftan-again.msi
+  make_msi "$version" "$again"
+  if ! cmp -s "$msi" "$again"; then
+    echo "windows.sh: the installer made twice from the same files differs: $msi $again" >&2
+    if command -v diffoscope >/dev/null; then diffoscope "$msi" "$again" | head -40 >&2 || true; fi
+    exit 1
+  fi
   # The installer in a fresh prefix of its own: install, shortcuts, upgrade, uninstall.
   older=$build/loftan-0.9-win64.msi
   make_msi 0.9 "$older"
