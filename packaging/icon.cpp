@@ -21,7 +21,7 @@
 namespace loftan {
 namespace {
 
-constexpr int kPaletteSize = 16;
+constexpr int kPaletteSize = palette::kColours;
 constexpr int kSmallest = 16;
 constexpr int kLargest = 256;              // the largest hicolor size desktops ask for
 constexpr int kLargestScale = 4;           // blown up further, the pixels show as blocks
@@ -120,14 +120,7 @@ std::vector<std::uint8_t> BlownUp(int size, int scale, int border, int* side) {
 }
 
 // A side x side 16-colour palette PNG set up for libpng's simplified API.
-png_image IconImage(int side, std::vector<std::uint8_t>* rgb) {
-  rgb->resize(kPaletteSize * 3);
-  for (int i = 0; i < kPaletteSize; ++i) {
-    const std::uint32_t colour = graph::PaletteRgb(i);
-    (*rgb)[i * 3] = palette::Red(colour);
-    (*rgb)[i * 3 + 1] = palette::Green(colour);
-    (*rgb)[i * 3 + 2] = palette::Blue(colour);
-  }
+png_image IconImage(int side) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(side);
@@ -156,15 +149,14 @@ bool WriteIco(const char* path) {
     DrawIcon(size);
     int side = 0;
     const std::vector<std::uint8_t> pixels = BlownUp(size, 1, 0, &side);
-    std::vector<std::uint8_t> rgb;
-    png_image image = IconImage(side, &rgb);
+    png_image image = IconImage(side);
     png_alloc_size_t bytes = 0;
     std::vector<std::uint8_t> png;
-    if (png_image_write_get_memory_size(image, bytes, 0, pixels.data(), side, rgb.data()) != 0) {
+    if (png_image_write_get_memory_size(image, bytes, 0, pixels.data(), side, palette::kRgbBytes.data()) != 0) {
       png.resize(bytes);
     }
     if (png.empty() || png_image_write_to_memory(&image, png.data(), &bytes, 0, pixels.data(),
-                                                 side, rgb.data()) == 0) {
+                                                 side, palette::kRgbBytes.data()) == 0) {
       std::fprintf(stderr, "loftan-icon: cannot encode the %d-pixel icon: %s\n", size,
                    image.message);
       png_image_free(&image);
@@ -211,10 +203,9 @@ bool WriteIco(const char* path) {
 bool WriteIcon(int size, int scale, int border, const char* path) {
   int side = 0;
   const std::vector<std::uint8_t> pixels = BlownUp(size, scale, border, &side);
-  std::vector<std::uint8_t> rgb;
-  png_image image = IconImage(side, &rgb);
+  png_image image = IconImage(side);
   if (png_image_write_to_file(&image, path, /*convert_to_8bit=*/0, pixels.data(),
-                              /*row_stride=*/side, rgb.data()) == 0) {
+                              /*row_stride=*/side, palette::kRgbBytes.data()) == 0) {
     std::fprintf(stderr, "loftan-icon: cannot write '%s': %s\n", path, image.message);
     png_image_free(&image);
     return false;

@@ -22,6 +22,8 @@ import unittest
 
 from PIL import Image, ImageSequence
 
+import wine_runs
+
 PROGRAMS = os.path.abspath(sys.argv[1]) if len(sys.argv) > 3 else ""
 BUILD = os.path.abspath(sys.argv[2]) if len(sys.argv) > 3 else ""
 LINUX_RUNNER = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else ""
@@ -69,10 +71,7 @@ def windows_path(path):
 
 class Boxes(unittest.TestCase):
     def setUp(self):
-        runs = os.path.join(BUILD, "tests", "output", "runs")
-        os.makedirs(runs, exist_ok=True)
-        self.folder = tempfile.mkdtemp(prefix="Win32Boxes." + self.id().split(".")[-1] + "-",
-                                       dir=runs)
+        self.folder = wine_runs.run_folder(BUILD, "Win32Boxes." + self.id().split(".")[-1])
         self.box_file = os.path.join(self.folder, "box.txt")
         self.env = dict(os.environ, LOFTAN_BOX_FILE=windows_path(self.box_file))
 
@@ -162,13 +161,11 @@ class Gifs(unittest.TestCase):
     KEYS = "type 120\\r\nsnap first.png\ntype 30\\r\nwait 3000\nsnap part.gif\n"
 
     def test_windows_gifs_decode_to_the_linux_runners_frames(self):
-        runs = os.path.join(BUILD, "tests", "output", "runs")
-        os.makedirs(runs, exist_ok=True)
         for name, args, gif in self.RUNS:
             with self.subTest(name):
                 decoded = []
                 for system in ("linux", "windows"):
-                    folder = tempfile.mkdtemp(prefix="Win32Gif-%s-" % system, dir=runs)
+                    folder = wine_runs.run_folder(BUILD, "Win32Gif-" + system)
                     with open(os.path.join(folder, "loftan.ini"), "wb") as file:
                         file.write(INI)
                     with open(os.path.join(folder, "keys.txt"), "w") as file:

@@ -10,15 +10,14 @@ loftan-headless.exe draws the reference picture.
 """
 
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import real_window_test as window  # noqa: E402  (its Xvfb, keys and picture comparison)
+import wine_runs  # noqa: E402
 
 MSI = os.path.abspath(sys.argv[1]) if len(sys.argv) > 3 else ""
 OLDER = os.path.abspath(sys.argv[2]) if len(sys.argv) > 3 else ""
@@ -78,15 +77,11 @@ def read_lnk(path):
 class Installer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        for tool in ("Xvfb", "xdotool", "import"):
-            if shutil.which(tool) is None:
-                raise unittest.SkipTest(tool + " is not installed (scripts/deps.sh windows)")
+        wine_runs.require_x_tools()
 
     def setUp(self):
-        runs = os.path.join(BUILD, "tests", "output", "runs")
-        os.makedirs(runs, exist_ok=True)
-        self.folder = tempfile.mkdtemp(prefix="WindowsInstaller." + self.id().split(".")[-1] + "-",
-                                       dir=runs)
+        self.folder = wine_runs.run_folder(BUILD,
+                                           "WindowsInstaller." + self.id().split(".")[-1])
         # A fresh prefix each test, and a home of its own, so Wine's menu builder (turned off
         # anyway) and its folder links cannot touch the user's.
         self.prefix = os.path.join(self.folder, "wine")

@@ -10,7 +10,6 @@ BUILD_DIR gets the Wine prefixes and the run folders.
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,6 +17,8 @@ import time
 import unittest
 
 from PIL import Image
+
+import wine_runs
 
 PROGRAMS = os.path.abspath(sys.argv[1]) if len(sys.argv) > 2 else ""
 BUILD = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
@@ -115,15 +116,10 @@ class RealWindow(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        for tool in ("Xvfb", "xdotool", "import"):
-            if shutil.which(tool) is None:
-                raise unittest.SkipTest(tool + " is not installed (scripts/deps.sh windows)")
+        wine_runs.require_x_tools()
 
     def setUp(self):
-        runs = os.path.join(BUILD, "tests", "output", "runs")
-        os.makedirs(runs, exist_ok=True)
-        self.folder = tempfile.mkdtemp(prefix="Win32RealWindow." + self.id().split(".")[-1] + "-",
-                                       dir=runs)
+        self.folder = wine_runs.run_folder(BUILD, "Win32RealWindow." + self.id().split(".")[-1])
         with open(os.path.join(self.folder, "loftan.ini"), "wb") as ini:
             ini.write(INI)
         read_end, write_end = os.pipe()

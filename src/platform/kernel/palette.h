@@ -26,4 +26,15 @@ constexpr std::uint8_t Red(std::uint32_t rgb) { return static_cast<std::uint8_t>
 constexpr std::uint8_t Green(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb >> 8); }
 constexpr std::uint8_t Blue(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb); }
 
+// The colours as red, green, blue bytes, a triple an index: the colour map libpng takes.
+inline constexpr std::array<std::uint8_t, kColours * 3> kRgbBytes = [] {
+  std::array<std::uint8_t, kColours * 3> bytes{};
+  for (std::size_t i = 0; i < kRgb.size(); ++i) {
+    bytes[i * 3] = Red(kRgb[i]);
+    bytes[i * 3 + 1] = Green(kRgb[i]);
+    bytes[i * 3 + 2] = Blue(kRgb[i]);
+  }
+  return bytes;
+}();
+
 }  // namespace loftan::palette

@@ -4,30 +4,14 @@
 
 #include <png.h>
 
-#include <array>
 #include <cstring>
 
-#include "platform/kernel/graph.h"
 #include "platform/kernel/palette.h"
 
 namespace loftan::headless {
-namespace {
-
-constexpr int kChannels = 3;
-constexpr int kPaletteColours = palette::kColours;
-
-}  // namespace
 
 bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
                       std::vector<std::uint8_t>* png, std::string* error) {
-  // The palette of the 16 colours; with 16 entries libpng writes 4 bits a pixel.
-  std::array<std::uint8_t, kPaletteColours * kChannels> colormap{};
-  for (int index = 0; index < kPaletteColours; ++index) {
-    const std::uint32_t rgb = palette::Rgb(index);
-    colormap[index * kChannels] = palette::Red(rgb);
-    colormap[index * kChannels + 1] = palette::Green(rgb);
-    colormap[index * kChannels + 2] = palette::Blue(rgb);
-  }
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<std::uint8_t> indices(pixels, pixels + count);
   for (std::uint8_t& index : indices) index &= palette::kIndexMask;
@@ -37,14 +21,15 @@ bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = kPaletteColours;
+  // With 16 colour-map entries libpng writes 4 bits a pixel.
+  image.colormap_entries = palette::kColours;
   // Screens are large flat areas: fast filtering still compresses them to a few kilobytes,
   // at a fraction of the time a test run would otherwise spend per picture.
   image.flags = PNG_IMAGE_FLAG_FAST;
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   png->resize(size);
   if (png_image_write_to_memory(&image, png->data(), &size, /*convert_to_8bit=*/0, indices.data(),
-                                /*row_stride=*/0, colormap.data()) == 0) {
+                                /*row_stride=*/0, palette::kRgbBytes.data()) == 0) {
     *error = image.message;
     png_image_free(&image);
     png->clear();
