@@ -850,6 +850,36 @@ class Saving(PageTest):
         name, data = SaveButton('save-animation')
         self.assertEqual(Image.open(io.BytesIO(data)).n_frames, 1)
 
+    def test_a_failed_animation_says_why_and_the_next_one_saves(self):
+        # The first animation's encoder fails as it would with no memory left: the page says
+        # why and downloads nothing, and the next animation, which starts at that save, is whole.
+        OpenPage(INI_V_N)
+        Js('''
+            const Real = GifWriter;
+            let first = true;
+            window.GifWriter = function(...args) {
+              const writer = new Real(...args);
+              if (first) writer.addFrame = () => { throw new Error('no room'); };
+              first = false;
+              return writer;
+            };''')
+        Click()
+        WaitRunning()
+        WaitAsk(0)
+        time.sleep(1.0)  # a few blinks of the cursor: frames to fail on
+        Js('loftan.lastSaved = null')
+        browser.find_element('id', 'save-animation').click()
+        line = 'Save animation: the page could not encode a GIF frame'
+        WaitFor('the failure said', lambda: line in Record()['console'])
+        self.assertIsNone(Js('return loftan.lastSaved'))
+        time.sleep(1.0)
+        name, data = SaveButton('save-animation')
+        self.assertEqual(name, 'loftan.gif')
+        frames = GifFrames(data)
+        self.assertGreater(len(frames), 1)
+        self.assertEqual(frames[0][:4], (0, 0, WIDTH, HEIGHT))
+        self.assertEqual(Record()['console'].count(line), 1)
+
     def test_save_animation_has_the_frames_of_headless_gif(self):
         # The first prompt's blinking cursor: the same frames, on the page's clock instead of the
         # virtual one. The last frame is cut by the save, so it is left out.
