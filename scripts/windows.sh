@@ -3,8 +3,9 @@
 # build-windows/loftan-<version>-win64.zip (loftan.exe, loftan-headless.exe, loftan.ini, the
 # manual) and the per-user installer build-windows/loftan-<version>-win64.msi (wixl). With
 # --test it also builds the test suite and runs it under Wine (the headless suite and the real
-# window under Xvfb), then runs the unzipped package once more and tests the installer, the
-# message boxes and the GIFs.
+# window under Xvfb), then runs the unzipped package once more, tests the message boxes and the
+# GIFs, makes the installer a second time from a fresh stage (it must be the same file) and
+# tests it.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
