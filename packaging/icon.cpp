@@ -152,11 +152,12 @@ bool WriteIco(const char* path) {
     png_image image = IconImage(side);
     png_alloc_size_t bytes = 0;
     std::vector<std::uint8_t> png;
-    if (png_image_write_get_memory_size(image, bytes, 0, pixels.data(), side, palette::kRgbBytes.data()) != 0) {
+    if (png_image_write_get_memory_size(image, bytes, 0, pixels.data(), side,
+                                        palette::kRgbBytes.data()) != 0) {
       png.resize(bytes);
     }
-    if (png.empty() || png_image_write_to_memory(&image, png.data(), &bytes, 0, pixels.data(),
-                                                 side, palette::kRgbBytes.data()) == 0) {
+    if (png.empty() || png_image_write_to_memory(&image, png.data(), &bytes, 0, pixels.data(), side,
+                                                 palette::kRgbBytes.data()) == 0) {
       std::fprintf(stderr, "loftan-icon: cannot encode the %d-pixel icon: %s\n", size,
                    image.message);
       png_image_free(&image);
