@@ -40,18 +40,7 @@ readonly window_title='^Loftan v1\.0$'
 readonly limit_s=30  # generous: only bounds a failure; every wait stops as soon as it can
 readonly icon_sizes=(16 24 32 48 64 128 256)
 
-failures=0
-pass() { echo "ok - $1"; }
-fail() {
-  echo "FAIL - $1" >&2
-  failures=$((failures + 1))
-}
-# check NAME COMMAND...: the command's success is the check's.
-check() {
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
+source "$source_dir/tests/support/checks.sh"
 
 xvfb_pid=
 cleanup() {

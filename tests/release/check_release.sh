@@ -16,17 +16,7 @@ version=${2:-$(basename -- "$dir")}
   { echo "$0: '$version' is not a version; name it as the second argument" >&2; exit 2; }
 source_dir=$(readlink -f -- "$(dirname -- "$0")/../..")
 
-failures=0
-pass() { echo "ok - $1"; }
-fail() {
-  echo "FAIL - $1" >&2
-  failures=$((failures + 1))
-}
-check() {
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
+source "$source_dir/tests/support/checks.sh"
 same() { [ "$1" = "$2" ]; }
 # Which script makes each artifact, for the message when one is missing.
 maker() {
