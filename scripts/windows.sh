@@ -42,9 +42,18 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DL
 cmake --build "$build" -j"$jobs"
 
 if [ "$tests" = ON ]; then
+  # Now and then (about one suite run in fifteen here) Wine ends a test program a few
+  # hundredths of a second after its start, before it prints a line: the emulator's failure,
+  # not the test's. So a failed test runs once more; one that fails twice fails the suite, and
+  # every test that needed the second run is named below. The same tests run natively, on
+  # arm64 and armhf, and under the sanitizers without a second chance.
+  log=$build/ctest-wine.log
   status=0
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" || status=$?
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" \
+    --repeat until-pass:2 2>&1 | tee "$log" || status=$?
   cmake/wine-run.sh --stop "$build/wine"
+  # CTest prints a passing second run without the "N/M" count its first runs have.
+  sed -n 's/^ *Test *#[0-9]*: \(.*[^ .]\) [. ]*Passed .*/passed when run again under Wine: \1/p' "$log"
   [ "$status" -eq 0 ] || exit "$status"
 fi
 
