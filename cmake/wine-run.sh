@@ -24,7 +24,12 @@ wine=$(command -v wine64 || true)
 wineserver=$(dirname "$(readlink -f "$wine")")/wineserver
 
 if [ -n "${stopping:-}" ]; then
-  [ -d "$prefix" ] && "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+  if [ -d "$prefix" ]; then
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    # -k stops waiting after about two seconds, and a program started while the old server is
+    # still on its way out joins that dying session (with the last display's screen size).
+    timeout 30 "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+  fi
   exit 0
 fi
 
