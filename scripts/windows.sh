@@ -42,11 +42,11 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DL
 cmake --build "$build" -j"$jobs"
 
 if [ "$tests" = ON ]; then
-  # Now and then (about one suite run in fifteen here) Wine ends a test program a few
+  # Now and then (three suite runs in about twenty here) Wine ends a test program a few
   # hundredths of a second after its start, before it prints a line: the emulator's failure,
   # not the test's. So a failed test runs once more; one that fails twice fails the suite, and
-  # every test that needed the second run is named below. The same tests run natively, on
-  # arm64 and armhf, and under the sanitizers without a second chance.
+  # every test that needed the second run is named below. The portable tests also run
+  # natively, on arm64 and armhf, and under the sanitizers, with no second run.
   log=$build/ctest-wine.log
   status=0
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" \
