@@ -90,6 +90,7 @@ def tearDownModule():
     if server is not None:
         server.terminate()
         server.wait()
+        server.stdout.close()
 
 
 # ---- the reference: loftan-headless on the same keys
@@ -1069,6 +1070,7 @@ class Offline(PageTest):
         browser.get('about:blank')
         self.server.terminate()
         self.server.wait()
+        self.server.stdout.close()
         shutil.rmtree(self.folder, ignore_errors=True)
         super().tearDown()
 
