@@ -455,26 +455,31 @@ class Tones(PageTest):
         Type(shot)
         WaitAsk(len(shot))
         time.sleep(0.3)  # the last prompt's tone ends
-        tones = Record()['tones']
+        record = Record()
+        tones, delays = record['tones'], record['delays']
         probe = Js('return window.probe')
         reference = Headless(INI_H_Y, shot)
 
-        # The same tones in the same order, each as long as in the trace.
+        # The same tones in the same order, each as long as in the trace: the delays the
+        # program asked for while it sounded add up to the traced length. Their real length
+        # is not compared: a busy machine stretches a delay, and the pacing catches up on the
+        # next one.
         def Spans(events):
             spans, start = [], None
             for t, hz, on in events:
                 if on:
                     start = (t, hz)
                 elif start is not None:
-                    spans.append((start[1], t - start[0]))
+                    spans.append((start[1], start[0], t))
                     start = None
             return spans
         traced = Spans(sorted([(t, int(hz), True) for t, hz in reference.Events('sound')] +
                               [(t, 0, False) for t, _ in reference.Events('nosound')]))
         played = Spans([(t['t'], t['divisor'], t['divisor'] != 0) for t in tones])
-        self.assertEqual([TIMER_HZ // hz for hz, _ in traced], [d for d, _ in played])
-        for (hz, traced_ms), (_, played_ms) in zip(traced, played):
-            self.assertAlmostEqual(played_ms, traced_ms, delta=15, msg='%d Hz' % hz)
+        self.assertEqual([TIMER_HZ // hz for hz, _, _ in traced], [d for d, _, _ in played])
+        asked = [sum(d['ms'] for d in delays if on <= d['start'] and d['end'] <= off)
+                 for _, on, off in played]
+        self.assertEqual(asked, [off - on for _, on, off in traced])
 
         # Each tone is heard at its pitch while it sounds, and silence falls between tones.
         starts = [t for t in tones if t['divisor'] != 0]
