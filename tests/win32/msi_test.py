@@ -10,6 +10,7 @@ loftan-headless.exe draws the reference picture.
 """
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -105,6 +106,12 @@ class Installer(unittest.TestCase):
             self.assertEqual(run.returncode, 0, "%s: %r" % (args, run.stderr[-2000:]))
         return run
 
+    def discard_prefix(self):
+        """Called as a test passes: its prefix (about 700 MB) goes. A failing test's prefix
+        stays in its run folder to be looked into."""
+        self.wine("--stop")
+        shutil.rmtree(self.prefix)
+
     def msiexec(self, action, msi):
         # Wine's msiexec, the first program of a fresh prefix on a busy machine, now and then
         # ends at once with status 1 and nothing said, having done nothing: asked once more.
@@ -192,6 +199,7 @@ class Installer(unittest.TestCase):
         self.assertEqual(self.left_behind(registry_before, registry_after), [],
                          "registry values left behind")
         self.assertFalse(os.path.exists(self.program_folder))
+        self.discard_prefix()
 
     def test_upgrade_keeps_an_edited_loftan_ini(self):
         files_before, registry_before = self.snapshot()
@@ -211,6 +219,7 @@ class Installer(unittest.TestCase):
         files_after, registry_after = self.snapshot()
         self.assertEqual(self.files_left(files_before, files_after), [], "files left behind")
         self.assertEqual(self.left_behind(registry_before, registry_after), [])
+        self.discard_prefix()
 
 
 class InstalledWindow(window.RealWindow):
@@ -242,6 +251,7 @@ class InstalledWindow(window.RealWindow):
 
     def test_typed_shot_shows_the_headless_picture_and_escape_ends(self):
         super().test_typed_shot_shows_the_headless_picture_and_escape_ends()
+        self.installer.discard_prefix()
 
 
 if __name__ == "__main__":
