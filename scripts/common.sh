@@ -29,3 +29,20 @@ configure_native() {
 project_version() {
   sed -n 's/^project(loftan VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
 }
+
+# need_disk GIB FOLDER...: stops, saying what to do, when the disk holding the project has less
+# than GIB GiB free, the named folders counted as free (a run rebuilds in them). A full disk
+# otherwise shows up minutes later as some tool's puzzling failure (Wine's most of all).
+need_disk() {
+  local need=$1 free reuse=0
+  shift
+  free=$(df -Pk . | awk 'NR == 2 { print $4 }')
+  if [ $# -gt 0 ]; then
+    reuse=$(du -sk "$@" 2>/dev/null | awk '{ kib += $1 } END { print kib + 0 }')
+  fi
+  if [ $((free + reuse)) -lt $((need * 1024 * 1024)) ]; then
+    echo "$0: needs about $need GiB of free disk space in $(df -P . | awk 'NR == 2 { print $6 }');" \
+      "$((free / 1024)) MiB is free. Free some space (old build folders, /tmp) and run it again." >&2
+    exit 1
+  fi
+}

@@ -80,6 +80,17 @@ if $from_builds; then
 else
   scripts/deps.sh release
 fi
+# Every artifact is built afresh: in a fresh clone, or in this tree with --dirty (and a second
+# clone with --twice).
+if ! $from_builds && ! $here; then
+  if $dirty; then
+    need_disk 4 build-package build-package-arm64 build-package-armhf build-windows build-web
+  elif $twice; then
+    need_disk 6 build-release
+  else
+    need_disk 4 build-release
+  fi
+fi
 
 # ---- a release from fresh clones ---------------------------------------------------------------
 # clone_release FOLDER ARGS...: the commit cloned into FOLDER/loftan, and its release.sh run there.

@@ -49,6 +49,20 @@ for script in run.sh test.sh web.sh windows.sh package.sh deps.sh release.sh che
   grep -q '^usage: ' "$work/err" || fail "$script --no-such-option: no usage line"
 done
 
+# Too little disk is said at the start, with what to do; the folders a run reuses count as free.
+status=0
+(need_disk 1048576) >/dev/null 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "need_disk with too little free: status $status, not 1"
+grep -q 'needs about 1048576 GiB of free disk space in .*MiB is free. Free some space' "$work/err" ||
+  fail "need_disk with too little free says: $(cat "$work/err")"
+mkdir "$work/reused"
+fallocate -l 2G "$work/reused/build" 2>/dev/null || head -c 2G /dev/zero >"$work/reused/build"
+# One GiB more than is free: enough only with the folder's 2 GiB.
+reused=$(($(df -Pk . | awk 'NR == 2 { print $4 }') / 1024 / 1024 + 1))
+(need_disk "$reused" "$work/reused") 2>"$work/err" ||
+  fail "need_disk did not count a reused folder as free: $(cat "$work/err")"
+rm -rf "$work/reused"
+
 # The changelog every package's history comes from: the real one is well formed and its newest
 # section is the release version; a broken one is refused with the line at fault.
 $python scripts/changelog.py CHANGELOG.md check --version "$(project_version)" ||
