@@ -38,7 +38,8 @@ need_disk() {
   shift
   free=$(df -Pk . | awk 'NR == 2 { print $4 }')
   if [ $# -gt 0 ]; then
-    reuse=$(du -sk "$@" 2>/dev/null | awk '{ kib += $1 } END { print kib + 0 }')
+    # A fresh tree has none of them yet.
+    reuse=$({ du -sk "$@" 2>/dev/null || true; } | awk '{ kib += $1 } END { print kib + 0 }')
   fi
   if [ $((free + reuse)) -lt $((need * 1024 * 1024)) ]; then
     echo "$0: needs about $need GiB of free disk space in $(df -P . | awk 'NR == 2 { print $6 }');" \

@@ -51,7 +51,9 @@ done
 
 # Too little disk is said at the start, with what to do; the folders a run reuses count as free.
 status=0
-(need_disk 1048576) >/dev/null 2>"$work/err" || status=$?
+# As a script calls it: under set -euo pipefail, where a failed command in it would end the run.
+need_disk_as_scripts() { bash -euo pipefail -c 'source scripts/common.sh; need_disk "$@"' need_disk "$@"; }
+need_disk_as_scripts 1048576 >/dev/null 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "need_disk with too little free: status $status, not 1"
 grep -q 'needs about 1048576 GiB of free disk space in .*MiB is free. Free some space' "$work/err" ||
   fail "need_disk with too little free says: $(cat "$work/err")"
@@ -59,7 +61,7 @@ mkdir "$work/reused"
 fallocate -l 2G "$work/reused/build" 2>/dev/null || head -c 2G /dev/zero >"$work/reused/build"
 # One GiB more than is free: enough only with the folder's 2 GiB.
 reused=$(($(df -Pk . | awk 'NR == 2 { print $4 }') / 1024 / 1024 + 1))
-(need_disk "$reused" "$work/reused") 2>"$work/err" ||
+need_disk_as_scripts "$reused" "$work/not-made-yet" "$work/reused" 2>"$work/err" ||
   fail "need_disk did not count a reused folder as free: $(cat "$work/err")"
 rm -rf "$work/reused"
 
