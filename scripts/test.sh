@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || usage ""
 scripts/deps.sh test
-need_disk 6 build build-sanitize build-web build-web-icons build-package build-package-arm64 \
+need_disk 5 build build-sanitize build-web build-web-icons build-package build-package-arm64 \
   build-package-armhf build-fuzz build-windows build-release
 
 fuzz_seconds=${LOFTAN_FUZZ_SECONDS:-60}
