@@ -34,15 +34,15 @@ project_version() {
 # than GIB GiB free, the named folders counted as free (a run rebuilds in them). A full disk
 # otherwise shows up minutes later as some tool's puzzling failure (Wine's most of all).
 need_disk() {
-  local need=$1 free reuse=0
+  local need=$1 free mount reuse=0
   shift
-  free=$(df -Pk . | awk 'NR == 2 { print $4 }')
+  read -r free mount < <(df -Pk . | awk 'NR == 2 { print $4, $6 }')
   if [ $# -gt 0 ]; then
     # A fresh tree has none of them yet.
     reuse=$({ du -sk "$@" 2>/dev/null || true; } | awk '{ kib += $1 } END { print kib + 0 }')
   fi
   if [ $((free + reuse)) -lt $((need * 1024 * 1024)) ]; then
-    echo "$0: needs about $need GiB of free disk space in $(df -P . | awk 'NR == 2 { print $6 }');" \
+    echo "$0: needs about $need GiB of free disk space in $mount;" \
       "$((free / 1024)) MiB is free. Free some space (old build folders, /tmp) and run it again." >&2
     exit 1
   fi
