@@ -43,8 +43,9 @@ cmake --build "$build" -j"$jobs"
 
 if [ "$tests" = ON ]; then
   # Now and then (three suite runs in about twenty here) Wine ends a test program a few
-  # hundredths of a second after its start, before it prints a line: the emulator's failure,
-  # not the test's. So a failed test runs once more; one that fails twice fails the suite, and
+  # hundredths of a second after its start, before it prints a line. It is not the test's
+  # failure; the cause was never caught (Wine, or the nearly full disk it was seen beside).
+  # So a failed test runs once more; one that fails twice fails the suite, and
   # every test that needed the second run is named below. The portable tests also run
   # natively, on arm64 and armhf, and under the sanitizers, with no second run.
   log=$build/ctest-wine.log

@@ -70,13 +70,25 @@ def BrowserOptions(user_data):
     return options
 
 
+def StartServer(site):
+    """A static server of SITE on a free port: the process and its address."""
+    process = subprocess.Popen([sys.executable, SERVE, site], stdout=subprocess.PIPE, text=True)
+    url = process.stdout.readline().strip()
+    if not url:
+        StopServer(process)
+        raise RuntimeError('the page server did not start')
+    return process, url
+
+
+def StopServer(process):
+    process.terminate()
+    process.wait()
+    process.stdout.close()
+
+
 def setUpModule():
     global browser, server, server_url
-    server = subprocess.Popen([sys.executable, SERVE, args.site], stdout=subprocess.PIPE,
-                              text=True)
-    server_url = server.stdout.readline().strip()
-    if not server_url:
-        raise RuntimeError('the page server did not start')
+    server, server_url = StartServer(args.site)
     user_data = tempfile.mkdtemp(prefix='loftan-chromium-')
     browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
                                options=BrowserOptions(user_data))
@@ -88,9 +100,7 @@ def tearDownModule():
         browser.quit()
         shutil.rmtree(browser.user_data, ignore_errors=True)
     if server is not None:
-        server.terminate()
-        server.wait()
-        server.stdout.close()
+        StopServer(server)
 
 
 # ---- the reference: loftan-headless on the same keys
@@ -1064,18 +1074,14 @@ class Offline(PageTest):
         self.folder = tempfile.mkdtemp(prefix='loftan-site-')
         self.site = os.path.join(self.folder, 'site')
         shutil.copytree(args.site, self.site)
-        self.server = subprocess.Popen([sys.executable, SERVE, self.site], stdout=subprocess.PIPE,
-                                       text=True)
-        self.url = self.server.stdout.readline().strip()
+        self.server, self.url = StartServer(self.site)
 
     def tearDown(self):
         Cdp('Network.emulateNetworkConditions', offline=False, latency=0, downloadThroughput=-1,
             uploadThroughput=-1)
         Cdp('Network.disable')
         browser.get('about:blank')
-        self.server.terminate()
-        self.server.wait()
-        self.server.stdout.close()
+        StopServer(self.server)
         shutil.rmtree(self.folder, ignore_errors=True)
         super().tearDown()
 
