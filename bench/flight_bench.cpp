@@ -18,7 +18,7 @@
 #include "platform/kernel/graph.h"
 #include "platform/backends/headless/png.h"
 #include "screen/screen.h"
-#include "util/extended.h"
+#include "base/extended.h"
 
 namespace loftan {
 namespace {

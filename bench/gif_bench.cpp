@@ -23,7 +23,7 @@
 #include "platform/kernel/graph.h"
 #include "platform/backends/headless/runner.h"
 #include "screen/screen.h"
-#include "util/extended.h"
+#include "base/extended.h"
 
 extern "C" char** environ;
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/extended.h"
 #include "entry/convert.h"
-#include "util/extended.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ check_includes() {
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
 }
 
-program='^(main|config|screen|entry|util)/'
+program='^(base|main|config|screen|entry|util)/'
 platform_for_program='^platform/(kernel/|console/|system/file\.h$)'
 for file in $(find src/main src/config src/screen src/entry src/util -name '*.h' -o -name '*.cpp'); do
   check_includes "$file" "$program|$platform_for_program"
@@ -28,14 +28,14 @@ done
 
 for file in $(find src/platform/kernel src/platform/console src/platform/system src/platform/common \
                 -name '*.h' -o -name '*.cpp') src/platform/backend.h; do
-  check_includes "$file" '^(util/|platform/(kernel|console|system|common)/|platform/backend\.h$)'
+  check_includes "$file" '^(base/|util/|platform/(kernel|console|system|common)/|platform/backend\.h$)'
 done
 
 for dir in src/platform/backends/*/; do
   name=$(basename "$dir")
   for file in $(find "$dir" -name '*.h' -o -name '*.cpp'); do
     # A bare *.inc is a file the backend's own build generates (the window's icon).
-    check_includes "$file" "^(main/|util/|platform/(kernel|console|system|common)/|platform/backend\.h$|platform/backends/$name/|[a-z_]+\.inc$)"
+    check_includes "$file" "^(base/|main/|util/|platform/(kernel|console|system|common)/|platform/backend\.h$|platform/backends/$name/|[a-z_]+\.inc$)"
   done
 done
 

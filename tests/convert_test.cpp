@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/extended.h"
 #include "extended_text.h"
-#include "util/extended.h"
 
 namespace loftan {
 namespace {

@@ -1,7 +1,7 @@
 // The extended type on every CPU: rounding to integers, special values, the missing subnormals,
 // the flight's constants, the cosine at chosen arguments, and digests of long operand streams
 // whose every result the x86-64 suite holds against x87 (so equal digests mean equal bits).
-#include "util/extended.h"
+#include "base/extended.h"
 
 #include <gtest/gtest.h>
 

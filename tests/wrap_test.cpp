@@ -1,6 +1,6 @@
 // The wrapping long-integer and integer helpers: modulo 2^32 and 2^16, without signed overflow
 // (the sanitizer build would stop on any).
-#include "util/wrap.h"
+#include "base/wrap.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-#include "util/extended.h"
+#include "base/extended.h"
 
 namespace loftan {
 namespace {

@@ -7,7 +7,7 @@
 
 namespace loftan {
 
-class Extended;  // util/extended.h
+class Extended;  // base/extended.h
 
 // The 6-byte real: exponent byte (bias 129, 0 means zero), 39 fraction bits below an implicit
 // leading 1, sign bit. Bytes in memory order: [0] exponent, [1..4] low fraction bits, [5] sign

@@ -8,7 +8,7 @@
 #include "platform/kernel/graph.h"
 #include "platform/console/runtime.h"
 #include "util/mycrt.h"
-#include "util/wrap.h"
+#include "base/wrap.h"
 
 namespace loftan {
 namespace {

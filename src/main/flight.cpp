@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/extended.h"
+#include "base/wrap.h"
 #include "main/flight.h"
 #include "main/globals.h"
 #include "main/loftan.h"
 #include "platform/console/crt.h"
 #include "platform/kernel/graph.h"
 #include "screen/screen.h"
-#include "util/extended.h"
 #include "util/mycrt.h"
-#include "util/wrap.h"
 
 namespace loftan {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "base/short_string.h"
 #include "entry/convert.h"
 #include "entry/tline.h"
-#include "util/short_string.h"
 
 namespace loftan {
 

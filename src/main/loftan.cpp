@@ -5,13 +5,13 @@
 
 #include <string_view>
 
+#include "base/extended.h"
 #include "config/config.h"
 #include "entry/convert.h"
 #include "entry/line_entry.h"
 #include "main/globals.h"
 #include "platform/kernel/graph.h"
 #include "screen/screen.h"
-#include "util/extended.h"
 
 namespace loftan {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "util/short_string.h"
+#include "base/short_string.h"
 
 namespace loftan {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "util/extended.h"
+#include "base/extended.h"
 
 namespace loftan::test {
 

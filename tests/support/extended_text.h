@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "util/extended.h"
+#include "base/extended.h"
 
 namespace loftan {
 

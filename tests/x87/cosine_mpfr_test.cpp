@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/extended.h"
 #include "entry/convert.h"
 #include "extended_cases.h"
-#include "util/extended.h"
 #include "x87_support.h"
 
 namespace loftan::test {

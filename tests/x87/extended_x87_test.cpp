@@ -12,8 +12,8 @@
 #include <limits>
 #include <string>
 
+#include "base/extended.h"
 #include "extended_cases.h"
-#include "util/extended.h"
 #include "x87_support.h"
 
 namespace loftan::test {

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/extended.h"
+#include "base/wrap.h"
 #include "entry/convert.h"
 #include "extended_cases.h"
 #include "main/flight.h"
-#include "util/extended.h"
-#include "util/wrap.h"
 #include "x87_support.h"
 
 namespace loftan::test {

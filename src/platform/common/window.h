@@ -8,13 +8,11 @@
 #include <cstdint>
 
 #include "platform/common/keys.h"
+#include "platform/system/title.h"
 
 namespace loftan::window {
 
 using Clock = std::chrono::steady_clock;
-
-// The window's title (ASCII, so a wide-character system takes it character by character).
-inline constexpr char kTitle[] = "Loftan v1.0";
 
 // Closing the window ends the program as Escape does.
 inline constexpr int kCloseStatus = 1;

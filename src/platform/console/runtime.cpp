@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/short_string.h"
 #include "platform/backend.h"
 #include "platform/console/crt.h"
-#include "util/short_string.h"
 
 namespace loftan {
 namespace {

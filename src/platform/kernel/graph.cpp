@@ -16,7 +16,7 @@
 #include "platform/kernel/font8x8.h"
 #include "platform/kernel/palette.h"
 #include "platform/console/runtime.h"
-#include "util/wrap.h"
+#include "base/wrap.h"
 
 namespace loftan {
 namespace {

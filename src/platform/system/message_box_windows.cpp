@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/common/window.h"
 #include "platform/system/message_box.h"
+#include "platform/system/title.h"
 
 namespace loftan::system {
 namespace {

@@ -1,7 +1,7 @@
 // The extended type's functions beyond the four operations: parts, rounding to integers, and a
 // correctly rounded cosine (the library's own is not exact at 64 bits, and at wider precisions
 // it reduces arguments above 2^127 wrongly).
-#include "util/extended.h"
+#include "base/extended.h"
 
 #include <algorithm>
 #include <array>
