@@ -1,32 +1,41 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Loftan needs that are missing. "run": what building and running
-# the program takes; "test": that plus the test, sanitizer, fuzzing and window-test tools;
-# "package": what making the Debian package takes ("package-arm64", "package-armhf": for that
-# architecture, cross-built on this machine); "web": what building the web page takes
-# (its browser tests are part of "test"); "windows": cross-building for Windows;
-# "windows-test": that plus Wine and the window-test tools; "release-check": what checking a
-# release folder takes; "release": everything a release builds and checks, and diffoscope.
+# the program takes; "test": that plus everything every stage of scripts/test.sh uses; one group
+# per test stage ("native", "layers", "scripts", "web-test", "sanitize", "package-test",
+# "arm64-test", "armhf-test", "fuzz", "windows-test", "release-check"); "package": what making
+# the Debian package takes ("package-arm64", "package-armhf": for that architecture,
+# cross-built on this machine); "web": what building the web page takes; "windows":
+# cross-building for Windows; "release": everything a release builds and checks, and
+# diffoscope.
 set -euo pipefail
 
 # libboost1.81-dev: the extended arithmetic needs Boost 1.81 or newer; it replaces Debian's
 # default libboost1.74-dev (the two conflict, and apt-get removes the old one).
 run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboost1.81-dev)
-# libmpfr-dev checks the extended arithmetic.
-test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libx11-dev
-  xvfb xdotool imagemagick libmpfr-dev)
-# setxkbmap: the window's keypad test types under a layout with a decimal comma.
-test_packages+=(x11-xkb-utils)
+# The native suites: libmpfr-dev checks the extended arithmetic; the window tests run under Xvfb,
+# typed into with xdotool, captured with ImageMagick; setxkbmap: the window's keypad test types
+# under a layout with a decimal comma; the native build makes the desktop files too (the
+# changelog and manual page by Python, Python-Markdown, dpkg-architecture).
+native_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool imagemagick
+  libmpfr-dev x11-xkb-utils python3 python3-markdown dpkg-dev)
+# The fuzz targets build with clang's libFuzzer.
+fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
+test_packages=("${native_packages[@]}" "${fuzz_packages[@]}")
 # The web page: emscripten (with the Boost headers the program's arithmetic needs) and Python
 # for serving it; its tests drive Debian's Chromium with Selenium and read pictures with PIL.
 # Its icons come from the native icon program (the "run" tools), its manual page from
 # python3-markdown, its GIF encoder through npm (in the nodejs package here).
 web_packages=(emscripten libboost1.81-dev python3 "${run_packages[@]}" python3-markdown nodejs)
-test_packages+=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
+web_test_packages=("${native_packages[@]}" "${web_packages[@]}" chromium chromium-driver python3-selenium
+  python3-pil)
+test_packages+=("${web_test_packages[@]}")
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
 # python3: the Debian changelog and AppStream releases come from CHANGELOG.md (scripts/changelog.py).
 package_packages=("${run_packages[@]}" dpkg-dev python3 python3-markdown)
-# procps: pgrep finds the program the launcher started.
-test_packages+=(dpkg-dev python3-markdown lintian desktop-file-utils appstream procps)
+# procps: pgrep finds the program the launcher started; the typed shot runs under Xvfb.
+package_test_packages=("${package_packages[@]}" lintian desktop-file-utils appstream procps xvfb xdotool
+  imagemagick)
+test_packages+=("${package_test_packages[@]}")
 # A package for another architecture: its cross compiler, its libraries beside the native ones
 # (multiarch), and qemu for the programs the build runs itself (icons, the screenshot).
 cross_package_packages() {
@@ -38,9 +47,13 @@ read -r -a arm64_package_packages <<<"$(cross_package_packages arm64 g++-aarch64
 read -r -a armhf_package_packages <<<"$(cross_package_packages armhf g++-arm-linux-gnueabihf)"
 # On x86-64 the arm64 and armhf builds run their suites (window tests too) under emulation and
 # make their packages; the window tests talk to X through libx11-dev.
+# Their checks compare with the native package and the native runner's pictures.
+arm64_test_packages=("${package_test_packages[@]}" "${native_packages[@]}" "${arm64_package_packages[@]}"
+  libgtest-dev:arm64 libx11-dev:arm64)
+armhf_test_packages=("${package_test_packages[@]}" "${native_packages[@]}" "${armhf_package_packages[@]}"
+  libgtest-dev:armhf libx11-dev:armhf)
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  test_packages+=("${arm64_package_packages[@]}" libgtest-dev:arm64 libx11-dev:arm64
-    "${armhf_package_packages[@]}" libgtest-dev:armhf libx11-dev:armhf)
+  test_packages+=("${arm64_test_packages[@]}" "${armhf_test_packages[@]}")
 fi
 # The Boost headers are the build machine's: they are headers only.
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix libboost1.81-dev)
@@ -65,6 +78,13 @@ release_packages=("${test_packages[@]}" "${windows_test_packages[@]}" "${release
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
+  native | scripts | sanitize) wanted=("${native_packages[@]}") ;;
+  layers) wanted=() ;;  # grep and sed only
+  web-test) wanted=("${web_test_packages[@]}") ;;
+  package-test) wanted=("${package_test_packages[@]}") ;;
+  arm64-test) wanted=("${arm64_test_packages[@]}") ;;
+  armhf-test) wanted=("${armhf_test_packages[@]}") ;;
+  fuzz) wanted=("${fuzz_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
   package) wanted=("${package_packages[@]}") ;;
   package-arm64) wanted=("${arm64_package_packages[@]}") ;;
@@ -73,7 +93,12 @@ case "${1:-run}" in
   windows-test) wanted=("${windows_test_packages[@]}") ;;
   release-check) wanted=("${release_check_packages[@]}") ;;
   release) wanted=("${release_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|web|package|package-arm64|package-armhf|windows|windows-test|release-check|release]" >&2; exit 2 ;;
+  *)
+    groups="run|test|native|layers|scripts|web-test|sanitize|package-test|arm64-test|armhf-test|fuzz"
+    groups+="|windows-test|release-check|web|package|package-arm64|package-armhf|windows|release"
+    echo "usage: $0 [$groups]" >&2
+    exit 2
+    ;;
 esac
 
 missing=()
