@@ -18,8 +18,9 @@ set(ENV{PKG_CONFIG_PATH} "")
 # Programs the build runs itself (tests, their discovery) go through user-mode emulation, with
 # the dynamic loader and every run-time library from the arm64 packages (libc6:arm64,
 # libstdc++6:arm64): the cross compiler's own copies under /usr/aarch64-linux-gnu are of another
-# release of the C library, and mixing the two hangs forked children.
+# release of the C library, and mixing the two hangs forked children. Every feature of the CPU
+# is emulated (qemu's default, named so the tests' qemu rule can be held against it).
 find_program(LOFTAN_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
 if(LOFTAN_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${LOFTAN_QEMU_AARCH64}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${LOFTAN_QEMU_AARCH64};-cpu;max")
 endif()
