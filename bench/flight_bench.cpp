@@ -16,7 +16,7 @@
 #include "main/globals.h"
 #include "main/loftan.h"
 #include "platform/kernel/graph.h"
-#include "platform/backends/headless/png.h"
+#include "platform/encoders/png.h"
 #include "screen/screen.h"
 #include "base/extended.h"
 

@@ -76,7 +76,7 @@ window.replay = function(presents) {
 
 
 def Headless(build):
-    for path in ('loftan-headless', 'src/platform/backends/headless/loftan-headless'):
+    for path in ('loftan-headless', 'src/runner/loftan-headless'):
         if os.path.exists(os.path.join(build, path)):
             return os.path.abspath(os.path.join(build, path))
     raise SystemExit('web_pacing: no loftan-headless in %s (build it first)' % build)

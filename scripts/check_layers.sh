@@ -35,8 +35,18 @@ for dir in src/platform/backends/*/; do
   name=$(basename "$dir")
   for file in $(find "$dir" -name '*.h' -o -name '*.cpp'); do
     # A bare *.inc is a file the backend's own build generates (the window's icon).
-    check_includes "$file" "^(base/|main/|util/|platform/(kernel|console|system|common)/|platform/backend\.h$|platform/backends/$name/|[a-z_]+\.inc$)"
+    check_includes "$file" "^(base/|main/|util/|platform/(kernel|console|system|common|encoders)/|platform/backend\.h$|platform/backends/$name/|[a-z_]+\.inc$)"
   done
+done
+
+# The encoders sit above the shared platform layer and below the backends.
+for file in $(find src/platform/encoders -name '*.h' -o -name '*.cpp'); do
+  check_includes "$file" '^(base/|util/|platform/(kernel|console|system|common|encoders)/)'
+done
+
+# The runner sits above everything: only the headless backend of the backends.
+for file in $(find src/runner -name '*.h' -o -name '*.cpp'); do
+  check_includes "$file" '^(main/loftan\.h$|base/|util/|platform/(kernel|console|system|common|encoders)/|platform/backend\.h$|platform/backends/headless/|runner/)'
 done
 
 if [ "$failures" -gt 0 ]; then

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image.h"
-#include "platform/backends/headless/scale.h"
+#include "platform/common/scale_block.h"
 #include "run_headless.h"
 
 namespace loftan {
@@ -39,7 +39,7 @@ TEST(HeadlessScale, BlocksAreWholePixelsOfTheSameIndex) {
   // A 3 x 2 picture inside a stride of 4, one column left out.
   const std::vector<std::uint8_t> picture = {1, 2, 3, 9,  //
                                              4, 5, 6, 9};
-  const headless::IndexedBlock block = headless::ScaleBlock(picture.data(), 4, {0, 0, 3, 2}, 2);
+  const scale::IndexedBlock block = scale::ScaleBlock(picture.data(), 4, {0, 0, 3, 2}, 2);
   EXPECT_EQ(block.width, 6);
   EXPECT_EQ(block.height, 4);
   const std::vector<std::uint8_t> expected = {1, 1, 2, 2, 3, 3,  //
@@ -47,11 +47,11 @@ TEST(HeadlessScale, BlocksAreWholePixelsOfTheSameIndex) {
                                               4, 4, 5, 5, 6, 6,  //
                                               4, 4, 5, 5, 6, 6};
   EXPECT_EQ(block.pixels, expected);
-  const headless::IndexedBlock inner = headless::ScaleBlock(picture.data(), 4, {1, 1, 3, 2}, 3);
+  const scale::IndexedBlock inner = scale::ScaleBlock(picture.data(), 4, {1, 1, 3, 2}, 3);
   EXPECT_EQ(inner.pixels, std::vector<std::uint8_t>({5, 5, 5, 6, 6, 6, 5, 5, 5, 6, 6, 6, 5, 5, 5,
                                                      6, 6, 6}));
-  EXPECT_EQ(headless::ScaleRect({1, 2, 4, 7}, 5), (graph::Rect{5, 10, 20, 35}));
-  EXPECT_TRUE(headless::ScaleBlock(picture.data(), 4, {}, 4).pixels.empty());
+  EXPECT_EQ(scale::ScaleRect({1, 2, 4, 7}, 5), (graph::Rect{5, 10, 20, 35}));
+  EXPECT_TRUE(scale::ScaleBlock(picture.data(), 4, {}, 4).pixels.empty());
 }
 
 TEST(HeadlessScale, ScreenshotsAndSnapsDecodeToTheUnscaledPictureBlockForBlock) {

@@ -16,7 +16,7 @@
 #include "platform/backend.h"
 #include "platform/console/crt.h"
 #include "platform/kernel/graph.h"
-#include "platform/backends/headless/png.h"
+#include "platform/encoders/png.h"
 #include "platform/backends/headless/runner.h"
 #include "platform/backends/headless/script.h"
 #include "platform/backends/headless/trace.h"

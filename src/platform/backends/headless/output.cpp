@@ -9,11 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/backends/headless/output_system.h"
+#include "platform/system/output_system.h"
 #include "platform/system/file.h"
-#include "platform/backends/headless/paths.h"
+#include "platform/system/paths.h"
 #include "platform/backends/headless/escape.h"
-#include "platform/backends/headless/output_file.h"
 #include "platform/system/streams.h"
 
 namespace loftan::headless {
@@ -52,8 +51,8 @@ std::FILE* CreateTemporary(const fs::path& folder, fs::path* temporary, std::str
     name += std::to_string(++temporary_count);
     name += kTemporarySuffix;
     *temporary = folder / name;
-    if (std::FILE* file = CreateNew(*temporary)) {
-      RememberTemporary(*temporary);
+    if (std::FILE* file = file::CreateNew(*temporary)) {
+      file::RememberTemporary(*temporary);
       return file;
     }
     if (errno != EEXIST) {
@@ -67,19 +66,19 @@ std::FILE* CreateTemporary(const fs::path& folder, fs::path* temporary, std::str
 void RemoveTemporary(fs::path* temporary) {
   std::error_code ignored;
   fs::remove(*temporary, ignored);
-  ForgetTemporary(*temporary);
+  file::ForgetTemporary(*temporary);
   temporary->clear();
 }
 
-std::string PlantedReason(const PathFacts& facts) {
+std::string PlantedReason(const file::PathFacts& facts) {
   return "it goes through the link '" + facts.planted_link + "', which another user owns in the " +
          "shared folder '" + facts.planted_in + "' (such links are not followed)";
 }
 
 // "-", or a descriptor path that leads to the standard output (/dev/stdout, /dev/fd/1...): the
 // stream itself, written in place, never a file replaced under it.
-bool IsStandardOutput(const std::string& path, const PathFacts& facts) {
-  return path == kStandardStream || (facts.names_descriptor && SameFileAsStandardOutput(path));
+bool IsStandardOutput(const std::string& path, const file::PathFacts& facts) {
+  return path == kStandardStream || (facts.names_descriptor && file::SameFileAsStandardOutput(path));
 }
 
 }  // namespace
@@ -102,10 +101,10 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
     if (StandardStreamWasClosed(STDOUT_FILENO)) return fail("the standard output is closed");
     return true;
   }
-  const PathFacts facts = ExaminePath(path);
+  const file::PathFacts facts = file::ExaminePath(path);
   if (!facts.planted_link.empty()) return fail(PlantedReason(facts));
   if (facts.names_descriptor) {
-    if (!SameFileAsStandardOutput(path)) {
+    if (!file::SameFileAsStandardOutput(path)) {
       return fail("it names an open file descriptor, not a file");
     }
     if (!allow_standard_output) return fail("it is the standard output");
@@ -142,7 +141,7 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
                       : "it is not a regular file");
     }
     // A rename could replace a file the user may not write; opening it would have failed.
-    if (const int denied = WriteAccess(file); denied != 0) return fail(std::strerror(denied));
+    if (const int denied = file::WriteAccess(file); denied != 0) return fail(std::strerror(denied));
   }
 
   for (const Entry& entry : entries_) {
@@ -208,7 +207,7 @@ bool OutputFile::Open(std::string_view what, const std::string& path, std::strin
   path_ = path;
   failed_ = false;
   // Checked again here, since a link may have been planted during the run.
-  const PathFacts facts = ExaminePath(path);
+  const file::PathFacts facts = file::ExaminePath(path);
   if (IsStandardOutput(path, facts)) {
     file_ = stdout;
     return true;
@@ -254,7 +253,7 @@ bool OutputFile::Commit() {
   if (file_ == nullptr) return !failed_;
   Flush();
   if (file_ != stdout) {
-    if (!failed_ && !temporary_.empty()) KeepAttributes(file_, file_path_);
+    if (!failed_ && !temporary_.empty()) file::KeepAttributes(file_, file_path_);
     // Closed before Fail can see it, which would close it again.
     std::FILE* const closing = file_;
     file_ = nullptr;
@@ -270,7 +269,7 @@ bool OutputFile::Commit() {
     if (failed_) {
       RemoveTemporary(&temporary_);
     } else {
-      ForgetTemporary(temporary_);
+      file::ForgetTemporary(temporary_);
       temporary_.clear();
     }
   }
@@ -280,14 +279,14 @@ bool OutputFile::Commit() {
 void OutputFile::CommitEarly() {
   Flush();
   if (file_ == nullptr || failed_ || temporary_.empty()) return;
-  KeepAttributes(file_, file_path_);
+  file::KeepAttributes(file_, file_path_);
   std::error_code error;
   fs::rename(temporary_, file_path_, error);
   if (error) {
     Fail(error.message());
     return;
   }
-  ForgetTemporary(temporary_);
+  file::ForgetTemporary(temporary_);
   temporary_.clear();
 }
 

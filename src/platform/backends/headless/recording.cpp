@@ -7,11 +7,11 @@
 
 #include "platform/backends/headless/flights.h"
 #include "platform/backends/headless/output.h"
-#include "platform/backends/headless/png.h"
-#include "platform/backends/headless/scale.h"
+#include "platform/encoders/png.h"
 #include "platform/backends/headless/trace.h"
 #include "platform/common/gif_encoder.h"
 #include "platform/common/gif_recorder.h"
+#include "platform/common/scale_block.h"
 #include "platform/kernel/graph.h"
 
 namespace loftan::headless {
@@ -55,8 +55,8 @@ void WriteTraceBuffer() {
 void WritePicture(std::string_view what, const std::string& path) {
   std::vector<std::uint8_t> png;
   std::string reason;
-  const IndexedBlock picture =
-      ScaleBlock(graph::Pixels(), graph::kWidth, kScreen, recording.settings->picture_scale);
+  const scale::IndexedBlock picture =
+      scale::ScaleBlock(graph::Pixels(), graph::kWidth, kScreen, recording.settings->picture_scale);
   if (!EncodeIndexedPng(picture.pixels.data(), picture.width, picture.height, &png, &reason)) {
     ReportOutputFailure(what, path, reason);
     return;

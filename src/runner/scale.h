@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/scale_block.h"
-
 namespace loftan::headless {
 
 // --scale takes a whole factor in this range: 8 makes a 5120 x 3840 picture, as large as
@@ -19,10 +17,5 @@ inline constexpr int kMaxScale = 8;
 // The factor written in text ("1" to "8", nothing else); none, with one line on what to write
 // in *error, for any other text.
 std::optional<int> ParseScale(std::string_view text, std::string* error);
-
-// The block scaling is shared with every GIF writer (platform/common/scale_block.h).
-using scale::IndexedBlock;
-using scale::ScaleBlock;
-using scale::ScaleRect;
 
 }  // namespace loftan::headless

@@ -11,7 +11,7 @@
 
 #include "platform/kernel/graph.h"
 #include "platform/kernel/palette.h"
-#include "platform/backends/headless/png.h"
+#include "platform/encoders/png.h"
 #include "platform/system/com_scope.h"
 
 namespace loftan::headless {

@@ -1,6 +1,6 @@
 // PNG output through libpng's simplified API, which reports errors by return value instead of
 // longjmp, so no C++ object is skipped over on a failure.
-#include "platform/backends/headless/png.h"
+#include "platform/encoders/png.h"
 
 #include <png.h>
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/backends/headless/paths.h"
+#include "platform/system/paths.h"
 
 namespace loftan::file {
 

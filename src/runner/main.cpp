@@ -12,11 +12,11 @@
 #include "main/loftan.h"
 #include "platform/console/crt.h"
 #include "platform/system/file.h"
-#include "platform/backends/headless/paths.h"
-#include "platform/backends/headless/command_line.h"
-#include "platform/backends/headless/double_click.h"
+#include "platform/system/paths.h"
+#include "runner/command_line.h"
+#include "runner/double_click.h"
 #include "platform/backends/headless/output.h"
-#include "platform/backends/headless/output_system.h"
+#include "platform/system/output_system.h"
 #include "platform/backends/headless/runner.h"
 #include "platform/system/streams.h"
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   // Not crt::Start, which makes the interrupt signal a Ctrl-Break: on the virtual clock it would
   // land at no moment anyone could name (the script's "break" is the Ctrl-Break). The signals
   // that stop a run remove its unfinished files and end it as they would any program.
-  loftan::headless::StopOnSignals();
+  loftan::file::StopOnSignals();
   // A write to a closed pipe, or past a file size limit, fails like a full disk and is
   // reported as such, instead of killing the runner before it can say which output failed.
   // (Windows has neither signal: there the write just fails.)

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/backends/headless/double_click.h"
+#include "runner/double_click.h"
 #include "platform/system/message_box.h"
 
 namespace loftan::headless {

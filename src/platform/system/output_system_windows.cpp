@@ -1,5 +1,6 @@
-// The runner's output files on Windows: CreateFileW with CREATE_NEW, shared for renaming, and
-// the C runtime's _waccess.
+// Outputs on Windows: CreateFileW with CREATE_NEW, shared for renaming, and the C runtime's
+// _waccess; no links planted in shared folders to fear (creating one takes a privilege), no
+// descriptor paths, and the attributes a new file gets are its folder's.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -7,9 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/backends/headless/output_file.h"
+#include "platform/system/output_system.h"
 
-namespace loftan::headless {
+namespace loftan::file {
 
 std::FILE* CreateNew(const std::filesystem::path& path) {
   // The C runtime's fopen has no "x", and its files cannot be renamed while open, which the
@@ -42,4 +43,15 @@ int WriteAccess(const std::filesystem::path& path) {
   return ::_waccess(path.c_str(), kWrite) == 0 ? 0 : errno;
 }
 
-}  // namespace loftan::headless
+PathFacts ExaminePath(const std::string&) { return {}; }
+
+bool SameFileAsStandardOutput(const std::string&) { return false; }
+
+void KeepAttributes(std::FILE*, const std::filesystem::path&) {}
+
+// Console control events are not handled: a stopped run may leave its temporary files.
+void RememberTemporary(const std::filesystem::path&) {}
+void ForgetTemporary(const std::filesystem::path&) {}
+void StopOnSignals() {}
+
+}  // namespace loftan::file

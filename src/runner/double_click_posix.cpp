@@ -1,5 +1,5 @@
 // A POSIX runner always has the streams its starter gave it: nothing to show.
-#include "platform/backends/headless/double_click.h"
+#include "runner/double_click.h"
 
 namespace loftan::headless {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <system_error>
 
-#include "platform/backends/headless/paths.h"
+#include "platform/system/paths.h"
 #include "platform/system/wide.h"
 
 namespace loftan::file {

@@ -1,6 +1,6 @@
 // The runner's --scale factor, read from its text; the enlarging itself is shared by every
 // picture writer (platform/common/scale_block.cpp).
-#include "platform/backends/headless/scale.h"
+#include "runner/scale.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Option parsing for loftan-headless. Every mistake is found before the program starts and is
 // reported as one line naming the option, the file and line, or the text at fault.
-#include "platform/backends/headless/command_line.h"
+#include "runner/command_line.h"
 
 #include <unistd.h>
 
@@ -11,9 +11,9 @@
 
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/runner.h"
-#include "platform/backends/headless/scale.h"
+#include "runner/scale.h"
 #include "platform/backends/headless/script.h"
-#include "platform/backends/headless/paths.h"
+#include "platform/system/paths.h"
 #include "platform/system/streams.h"
 
 namespace loftan::headless {

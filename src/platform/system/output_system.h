@@ -1,13 +1,22 @@
-// What the runner's outputs need from the system beyond the standard library: which links may be
-// followed, which paths are open descriptors, the attributes a replaced file keeps, and the
-// temporary files removed when a signal stops the run.
+// What outputs written whole or not at all need from the system beyond the standard library:
+// exclusive creation of a temporary file, the check that an existing file may be replaced, which
+// links may be followed, which paths are open descriptors, the attributes a replaced file keeps,
+// and the temporary files removed when a signal stops the run. The build links the
+// implementation for the system it targets (output_system_posix.cpp or _windows.cpp).
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-namespace loftan::headless {
+namespace loftan::file {
+
+// Creates path as a new file for writing bytes, never one that exists already (then null with
+// errno EEXIST), and not inherited by programs the process starts.
+std::FILE* CreateNew(const std::filesystem::path& path);
+// 0 when the existing file at path may be written, otherwise the errno value that says why not.
+int WriteAccess(const std::filesystem::path& path);
+
 
 struct PathFacts {
   // Not empty: a link on the way that another user put in a sticky, world-writable folder
@@ -34,4 +43,4 @@ void ForgetTemporary(const std::filesystem::path& path);
 // remembered temporary files, then end the runner by the same signal, as if it had no handler.
 void StopOnSignals();
 
-}  // namespace loftan::headless
+}  // namespace loftan::file

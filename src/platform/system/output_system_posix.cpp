@@ -1,18 +1,19 @@
-// The runner's outputs on POSIX systems: links followed one by one under the kernel's rule for
-// links in shared folders, descriptor paths, attributes kept, and the temporary files removed
-// by a signal's handler (so only async-signal-safe calls there).
+// Outputs on POSIX systems: fopen's exclusive mode, access(2), links followed one by one under
+// the kernel's rule for links in shared folders, descriptor paths, attributes kept, and the
+// temporary files removed by a signal's handler (so only async-signal-safe calls there).
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
-#include "platform/backends/headless/output_system.h"
+#include "platform/system/output_system.h"
 
-namespace loftan::headless {
+namespace loftan::file {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,4 +138,20 @@ void StopOnSignals() {
   }
 }
 
-}  // namespace loftan::headless
+std::FILE* CreateNew(const std::filesystem::path& path) {
+  // "x": exclusive creation; "e": close on exec. The mode is the usual one, after the umask.
+  return std::fopen(path.c_str(), "wbxe");
+}
+
+int WriteAccess(const std::filesystem::path& path) {
+  // Without any write bit a file is read-only, even for root, who could override it.
+  constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      (status.st_mode & kAnyWriteBit) == 0) {
+    return EACCES;
+  }
+  return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+}  // namespace loftan::file
