@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -11,59 +12,13 @@
 
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/runner.h"
-#include "runner/scale.h"
 #include "platform/backends/headless/script.h"
 #include "platform/system/paths.h"
 #include "platform/system/streams.h"
+#include "runner/scale.h"
 
 namespace loftan::headless {
 namespace {
-
-
-constexpr std::string_view kUsage =
-    "usage: loftan-headless [--keys FILE] [--type TEXT] [--trace FILE] [--screenshot FILE]\n"
-    "                       [--gif FILE] [--gif-once] [--scale N] [--flights FILE]\n"
-    "                       [--no-graphics]\n"
-    "Runs Loftan in the current directory (it reads ./loftan.ini) with scripted keys and a\n"
-    "virtual clock: nothing sleeps.\n"
-    "\n"
-    "  --keys FILE        a key script ('-': the standard input), one command a line:\n"
-    "                       type TEXT   the bytes of TEXT as keys, escapes as for --type\n"
-    "                       key NAME    Enter Esc Backspace Tab Up Down Left Right Home End\n"
-    "                                   PgUp PgDn Ins Del F1..F12 (extended keys: 0, scan code)\n"
-    "                       wait MS     the keys after it arrive MS ms after the previous\n"
-    "                                   arrival point (the start, or the last wait)\n"
-    "                       break       a Ctrl-Break\n"
-    "                       snap FILE   a PNG of the screen once the keys before it are read;\n"
-    "                                   FILE.gif: a GIF of the run since the previous snap\n"
-    "                       # ...       a comment line\n"
-    "  --type TEXT        keys waiting from the start, before the script's; escapes:\n"
-    "                     \\r Enter, \\e Escape, \\t, \\n, \\\\, \\xNN any byte\n"
-    "  --trace FILE       every platform event, one a line ('-': the standard output)\n"
-    "  --screenshot FILE  a PNG of the screen when the run ends\n"
-    "  --gif FILE         an animated GIF of the whole run in real time; an idle end adds\n"
-    "                     one more second of the waiting prompt\n"
-    "  --gif-once         GIFs play once instead of for ever\n"
-    "  --scale N          the screenshot, snaps and GIFs N times larger (1 to 8), each pixel\n"
-    "                     an N x N block, still 16 colours; the trace is unchanged\n"
-    "  --flights FILE     a CSV table of every circle drawn: shot, velocity and angle as\n"
-    "                     shown, step, x and y of the program, the centre on the screen, and\n"
-    "                     how the flight ended (landing, right edge, in flight)\n"
-    "  --no-graphics      graphics fail to open, as with no display\n"
-    "  --help             this text\n"
-    "  --version          the release version\n"
-    "\n"
-    "The run ends when the program exits (with its status), or when the script is used up and\n"
-    "the program waits for a key: the trace then ends with 'idle' and the status is 0.\n"
-    "Every output is checked before the run, and written under a temporary name that is\n"
-    "renamed into place once the file is complete.\n"
-    "\n"
-    "Statuses of the runner itself, each with one line on the standard error:\n"
-    "  2  bad usage, found before the program starts (an option, a key script, an output\n"
-    "     path that cannot be written), or out of memory\n"
-    "  4  an output could not be written during the run; the trace and the last line\n"
-    "     still say how the program ended\n"
-    "Limits: a key script of at most 64 MiB; its waits at most 86400000 ms (24 hours) in all.\n";
 
 struct CommandLine {
   std::optional<std::string> keys_path;
@@ -78,6 +33,156 @@ struct CommandLine {
   bool help = false;
   bool version = false;
 };
+
+// One option: the parser and the help text both read this table, so an option is added in one
+// place. An option has either a value (value, value_name) or is a flag.
+struct Option {
+  std::string_view name = {};
+  std::string_view value_name = {};  // "FILE", "TEXT", "N"; empty for a flag
+  std::optional<std::string> CommandLine::*value = nullptr;
+  bool CommandLine::*flag = nullptr;
+  // What an empty value lacks ("a file name"); empty: an empty value is taken as it is.
+  std::string_view empty_needs = {};
+  // The help text; a line after the first starts in the text column.
+  std::string_view help = {};
+  bool in_synopsis = true;
+  std::string_view alias = {};  // a second name the parser takes, not shown
+};
+
+constexpr Option kOptions[] = {
+    {.name = "--keys",
+     .value_name = "FILE",
+     .value = &CommandLine::keys_path,
+     .empty_needs = "a file name",
+     .help = "a key script ('-': the standard input), one command a line:\n"
+             "  type TEXT   the bytes of TEXT as keys, escapes as for --type\n"
+             "  key NAME    Enter Esc Backspace Tab Up Down Left Right Home End\n"
+             "              PgUp PgDn Ins Del F1..F12 (extended keys: 0, scan code)\n"
+             "  wait MS     the keys after it arrive MS ms after the previous\n"
+             "              arrival point (the start, or the last wait)\n"
+             "  break       a Ctrl-Break\n"
+             "  snap FILE   a PNG of the screen once the keys before it are read;\n"
+             "              FILE.gif: a GIF of the run since the previous snap\n"
+             "  # ...       a comment line"},
+    {.name = "--type",
+     .value_name = "TEXT",
+     .value = &CommandLine::type_text,
+     .help = "keys waiting from the start, before the script's; escapes:\n"
+             "\\r Enter, \\e Escape, \\t, \\n, \\\\, \\xNN any byte"},
+    {.name = "--trace",
+     .value_name = "FILE",
+     .value = &CommandLine::trace_path,
+     .empty_needs = "a file name (or '-')",
+     .help = "every platform event, one a line ('-': the standard output)"},
+    {.name = "--screenshot",
+     .value_name = "FILE",
+     .value = &CommandLine::screenshot_path,
+     .empty_needs = "a file name",
+     .help = "a PNG of the screen when the run ends"},
+    {.name = "--gif",
+     .value_name = "FILE",
+     .value = &CommandLine::gif_path,
+     .empty_needs = "a file name",
+     .help = "an animated GIF of the whole run in real time; an idle end adds\n"
+             "one more second of the waiting prompt"},
+    {.name = "--gif-once",
+     .flag = &CommandLine::gif_once,
+     .help = "GIFs play once instead of for ever"},
+    {.name = "--scale",
+     .value_name = "N",
+     .value = &CommandLine::scale_text,
+     .help = "the screenshot, snaps and GIFs N times larger (1 to 8), each pixel\n"
+             "an N x N block, still 16 colours; the trace is unchanged"},
+    {.name = "--flights",
+     .value_name = "FILE",
+     .value = &CommandLine::flights_path,
+     .empty_needs = "a file name",
+     .help = "a CSV table of every circle drawn: shot, velocity and angle as\n"
+             "shown, step, x and y of the program, the centre on the screen, and\n"
+             "how the flight ended (landing, right edge, in flight)"},
+    {.name = "--no-graphics",
+     .flag = &CommandLine::no_graphics,
+     .help = "graphics fail to open, as with no display"},
+    {.name = "--help",
+     .flag = &CommandLine::help,
+     .help = "this text",
+     .in_synopsis = false,
+     .alias = "-h"},
+    {.name = "--version",
+     .flag = &CommandLine::version,
+     .help = "the release version",
+     .in_synopsis = false},
+};
+
+constexpr std::string_view kSynopsisStart = "usage: loftan-headless";
+// The synopsis wraps before this column; the help's text column.
+constexpr std::size_t kSynopsisWidth = 90;
+constexpr std::size_t kTextColumn = 21;
+
+constexpr std::string_view kAbout =
+    "Runs Loftan in the current directory (it reads ./loftan.ini) with scripted keys and a\n"
+    "virtual clock: nothing sleeps.\n";
+
+constexpr std::string_view kEndNotes =
+    "The run ends when the program exits (with its status), or when the script is used up and\n"
+    "the program waits for a key: the trace then ends with 'idle' and the status is 0.\n"
+    "Every output is checked before the run, and written under a temporary name that is\n"
+    "renamed into place once the file is complete.\n"
+    "\n"
+    "Statuses of the runner itself, each with one line on the standard error:\n"
+    "  2  bad usage, found before the program starts (an option, a key script, an output\n"
+    "     path that cannot be written), or out of memory\n"
+    "  4  an output could not be written during the run; the trace and the last line\n"
+    "     still say how the program ended\n"
+    "Limits: a key script of at most 64 MiB; its waits at most 86400000 ms (24 hours) in all.\n";
+
+std::string Spelled(const Option& option) {
+  std::string spelled(option.name);
+  if (!option.value_name.empty()) {
+    spelled += ' ';
+    spelled += option.value_name;
+  }
+  return spelled;
+}
+
+std::string MakeUsage() {
+  std::string usage(kSynopsisStart);
+  std::size_t line_start = 0;
+  for (const Option& option : kOptions) {
+    if (!option.in_synopsis) continue;
+    const std::string item = "[" + Spelled(option) + "]";
+    if (usage.size() - line_start + 1 + item.size() > kSynopsisWidth) {
+      usage += '\n';
+      line_start = usage.size();
+      usage.append(kSynopsisStart.size(), ' ');
+    }
+    usage += ' ';
+    usage += item;
+  }
+  usage += '\n';
+  usage += kAbout;
+  usage += '\n';
+  for (const Option& option : kOptions) {
+    std::string head = "  " + Spelled(option);
+    head.resize(std::max(head.size() + 1, kTextColumn), ' ');
+    usage += head;
+    for (const char c : option.help) {
+      usage += c;
+      if (c == '\n') usage.append(kTextColumn, ' ');
+    }
+    usage += '\n';
+  }
+  usage += '\n';
+  usage += kEndNotes;
+  return usage;
+}
+
+const Option* FindOption(std::string_view arg) {
+  for (const Option& option : kOptions) {
+    if (arg == option.name || (!option.alias.empty() && arg == option.alias)) return &option;
+  }
+  return nullptr;
+}
 
 // Reads the key script whole, up to kMaxScriptBytes: /dev/zero or an endless pipe must not
 // fill the memory.
@@ -147,28 +252,8 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     };
 
     bool ok = true;
-    if (arg == "--keys") {
-      ok = value(&line->keys_path);
-    } else if (arg == "--type") {
-      ok = value(&line->type_text);
-    } else if (arg == "--trace") {
-      ok = value(&line->trace_path);
-    } else if (arg == "--screenshot") {
-      ok = value(&line->screenshot_path);
-    } else if (arg == "--gif") {
-      ok = value(&line->gif_path);
-    } else if (arg == "--scale") {
-      ok = value(&line->scale_text);
-    } else if (arg == "--flights") {
-      ok = value(&line->flights_path);
-    } else if (arg == "--gif-once") {
-      ok = flag(&line->gif_once);
-    } else if (arg == "--no-graphics") {
-      ok = flag(&line->no_graphics);
-    } else if (arg == "--help" || arg == "-h") {
-      ok = flag(&line->help);
-    } else if (arg == "--version") {
-      ok = flag(&line->version);
+    if (const Option* option = FindOption(arg)) {
+      ok = option->flag != nullptr ? flag(&(line->*option->flag)) : value(&(line->*option->value));
     } else if (arg.starts_with("-") && arg != kStandardStream) {
       *error = "unknown option '" + std::string(args[i]) + "'";
       ok = false;
@@ -181,25 +266,13 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
       return false;
     }
   }
-  if (line->keys_path && line->keys_path->empty()) {
-    *error = "option --keys needs a file name";
-    return false;
-  }
-  if (line->screenshot_path && line->screenshot_path->empty()) {
-    *error = "option --screenshot needs a file name";
-    return false;
-  }
-  if (line->gif_path && line->gif_path->empty()) {
-    *error = "option --gif needs a file name";
-    return false;
-  }
-  if (line->flights_path && line->flights_path->empty()) {
-    *error = "option --flights needs a file name";
-    return false;
-  }
-  if (line->trace_path && line->trace_path->empty()) {
-    *error = "option --trace needs a file name (or '-')";
-    return false;
+  for (const Option& option : kOptions) {
+    if (option.empty_needs.empty()) continue;
+    const std::optional<std::string>& given = line->*option.value;
+    if (given && given->empty()) {
+      *error = "option " + std::string(option.name) + " needs " + std::string(option.empty_needs);
+      return false;
+    }
   }
   return true;
 }
@@ -256,14 +329,17 @@ int WriteText(std::string_view what, std::string_view text, std::FILE* out, std:
 
 }  // namespace
 
-std::string_view UsageText() { return kUsage; }
+std::string_view UsageText() {
+  static const std::string usage = MakeUsage();
+  return usage;
+}
 
 std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out, std::FILE* err) {
   CommandLine line;
   Settings settings;
   std::string error;
   bool ok = ParseOptions(args, &line, &error);
-  if (ok && line.help) return WriteText("help text", kUsage, out, err);
+  if (ok && line.help) return WriteText("help text", UsageText(), out, err);
   if (ok && line.version) {
     return WriteText("version", std::string(kRunnerName) + " " + LOFTAN_VERSION + "\n", out, err);
   }
