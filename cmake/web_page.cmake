@@ -1,15 +1,21 @@
-# Puts the Loftan page together (cmake -P): page/index.html with page.css and page.js in their
-# places, and in page.js the sample loftan.ini, the glossary's English renderings, the GIF
+# Puts the Loftan page together (cmake -P): page/index.html with page.css and the page's
+# scripts in their places (SCRIPTS: the files of page/js/, comma-separated, in the order they
+# are joined into the page's one closure), and in them the sample loftan.ini, the glossary's English renderings, the GIF
 # encoder (omggif, behind the program's own recorder), and the version; the program's module either as a script file beside
 # the page (loftan.js) or, given INLINE_MODULE, inside the page itself.
 # Given NOTICES_DIR, its LICENSE.txt and THIRD-PARTY.txt go in a comment at the top: the
 # single page travels without the licence files beside it.
-#   cmake -DPAGE_DIR=... -DSAMPLE_INI=... -DGLOSSARY=docs/glossary.tsv -DGIF_ENCODER=omggif.js
+#   cmake -DPAGE_DIR=... -DSCRIPTS=start.js,... -DSAMPLE_INI=... -DGLOSSARY=docs/glossary.tsv -DGIF_ENCODER=omggif.js
 #         -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] [-DNOTICES_DIR=site] -P this
 cmake_minimum_required(VERSION 3.25)
 file(READ "${PAGE_DIR}/index.html" page)
 file(READ "${PAGE_DIR}/page.css" style)
-file(READ "${PAGE_DIR}/page.js" script)
+string(REPLACE "," ";" scripts "${SCRIPTS}")
+set(script "")
+foreach(name IN LISTS scripts)
+  file(READ "${PAGE_DIR}/js/${name}" part)
+  string(APPEND script "${part}\n")
+endforeach()
 file(READ "${GIF_ENCODER}" encoder)
 
 # A JavaScript string literal of text, every byte as \xNN, so nothing in it can end the string

@@ -35,6 +35,8 @@ from selenium.webdriver.common.keys import Keys
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 SERVE = os.path.join(SOURCE, 'scripts', 'web_serve.py')
+with open(os.path.join(HERE, 'page_record.js')) as record_file:
+    RECORD_SCRIPT = record_file.read()
 
 WIDTH, HEIGHT = 640, 480
 TIMER_HZ = 1193181
@@ -171,14 +173,20 @@ def WaitFor(what, condition, limit=LIMIT_S):
         time.sleep(POLL_S)
 
 
+def WatchRuns():
+    """Puts the tests' record of each run, with its pictures, into the page: the shipped page
+    keeps none (tests/web/page_record.js)."""
+    Js(RECORD_SCRIPT)
+
+
 def OpenPage(ini=INI_H_Y, url=None):
-    """Opens the page with loftan.ini (None: no file) in its storage, keeping its pictures."""
+    """Opens the page with loftan.ini (None: no file) in its storage, recording its runs."""
     browser.get(url or server_url)
     Js('localStorage.setItem("loftan.ini", JSON.stringify(arguments[0]))',
        {'present': ini is not None, 'bytes': ini or ''})
     browser.refresh()
     WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
-    Js('loftan.keepPictures = true')
+    WatchRuns()
 
 
 def Click():
@@ -426,6 +434,7 @@ class Settings(PageTest):
         self.assertEqual(self.Stored(), {'present': True, 'bytes': 'CURSOR = H\r\nSOUND = Y\r\n'})
         browser.refresh()
         WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
+        WatchRuns()
         self.assertEqual(self.Picked(), 'HY')
         browser.find_element('id', 'ini-present').click()
         self.assertEqual(self.Stored()['present'], False)
@@ -795,7 +804,7 @@ class FirstKey(PageTest):
         try:
             browser.refresh()
             WaitFor('the page', lambda: Js('return window.loftan && loftan.state') == 'ready')
-            Js('loftan.keepPictures = true')
+            WatchRuns()
             self.assertFalse(Js('return loftan.wasm.ready'))
             Type('5')
             total = os.path.getsize(os.path.join(args.site, 'loftan.wasm')) / 1024
@@ -981,7 +990,7 @@ class SettingsBounds(PageTest):
         WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
         self.assertEqual(len(Js('return JSON.parse(localStorage.getItem("loftan.ini")).bytes')),
                          4096)
-        Js('loftan.keepPictures = true')
+        WatchRuns()
         Click()
         WaitRunning()
         self.assertSamePicture(WaitAsk(0), Headless(INI_V_N + 'x' * (4096 - len(INI_V_N)),
@@ -1005,7 +1014,7 @@ class SettingsBounds(PageTest):
            '{present: true, bytes: "CURSOR = V\\r\\nSOUND = \\u0100\\r\\n"}))')
         browser.refresh()
         WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
-        Js('loftan.keepPictures = true')
+        WatchRuns()
         self.assertIn('damaged', self.Note())
         with open(os.path.join(SOURCE, 'loftan.ini'), 'rb') as f:
             sample = f.read().decode('latin-1')
@@ -1102,7 +1111,7 @@ class Offline(PageTest):
             uploadThroughput=-1)
         browser.refresh()
         WaitFor('the page offline', lambda: Js('return window.loftan && loftan.state') == 'ready')
-        Js('loftan.keepPictures = true')
+        WatchRuns()
         Click()
         WaitRunning()
         Type('50\r45\r')

@@ -1,7 +1,7 @@
 // The web backend's side in the page's script (an emscripten JS library): the canvas, the
 // Asyncify sleeps, the speaker's sample pull, the GIF writer behind the backend's recorder
 // (omggif's GifWriter, loaded by the page) and the page's records. The page hands its part
-// in as Module.loftanPage (see page.js); one instance of the module runs the program once.
+// in as Module.loftanPage (see page/js/start.js); one instance of the module runs the program once.
 mergeInto(LibraryManager.library, {
   $LoftanWeb: {
     page: null,
