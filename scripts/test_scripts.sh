@@ -90,6 +90,41 @@ while IFS='|' read -r name content command want; do
   grep -qF -- "$want" "$work/err" || fail "changelog.py, $name: no '$want' in: $(cat "$work/err")"
 done <<<"$changelog_cases"
 
+# The layer check passes on the tree and fails on each crossing planted in a copy of it, saying
+# the file and the include.
+scripts/check_layers.sh >/dev/null 2>"$work/err" || fail "check_layers.sh fails on the tree: $(cat "$work/err")"
+# name | file (made when missing) | line planted at its end | what the refusal says
+layer_cases='
+native header in program code|src/main/flight.cpp|#include <SDL2/SDL.h>|src/main/flight.cpp includes <SDL2/SDL.h>
+kernel up to common|src/platform/kernel/graph.cpp|#include "platform/common/window.h"|src/platform/kernel/graph.cpp includes "platform/common/window.h"
+kernel header to program code|src/platform/kernel/graph.h|#include "util/mycrt.h"|src/platform/kernel/graph.h includes "util/mycrt.h"
+backend to a program header|src/platform/backends/sdl/window.cpp|#include "main/globals.h"|src/platform/backends/sdl/window.cpp includes "main/globals.h"
+a .c file|src/platform/console/planted.c|#include "platform/kernel/graph.h"|src/platform/console/planted.c includes "platform/kernel/graph.h"
+base up to the platform|src/base/wrap.h|#include "platform/console/crt.h"|src/base/wrap.h includes "platform/console/crt.h"
+base up to the program|src/base/short_string.h|#include "util/mycrt.h"|src/base/short_string.h includes "util/mycrt.h"
+backend to another backend|src/platform/backends/sdl/window.cpp|#include "platform/backends/win32/window.h"|src/platform/backends/sdl/window.cpp includes "platform/backends/win32/window.h"
+up by a relative path|src/main/loftan.cpp|#include "../platform/common/window.h"|src/main/loftan.cpp includes "../platform/common/window.h"
+program to a system file other than file.h|src/config/config.cpp|#include "platform/system/streams.h"|src/config/config.cpp includes "platform/system/streams.h"
+native header in a system file for both systems|src/platform/system/file.h|#include <unistd.h>|src/platform/system/file.h includes <unistd.h>
+Boost outside base|src/entry/convert.cpp|#include <boost/multiprecision/cpp_int.hpp>|src/entry/convert.cpp includes <boost/multiprecision/cpp_int.hpp>
+a quoted name that is no file|src/screen/chart.cpp|#include "SDL.h"|src/screen/chart.cpp includes "SDL.h"
+a folder in no layer|src/extra/planted.cpp|#include <cstdint>|src/extra/planted.cpp is in no layer
+a web script importing outside its backend|src/platform/backends/web/page/planted.js|import { Keys } from "../../sdl/keys.js";|src/platform/backends/web/page/planted.js imports "../../sdl/keys.js"
+'
+while IFS='|' read -r name file line want; do
+  [ -n "$name" ] || continue
+  rm -rf "$work/tree"
+  mkdir "$work/tree"
+  cp -r src scripts "$work/tree/"
+  mkdir -p "$(dirname "$work/tree/$file")"
+  echo "$line" >>"$work/tree/$file"
+  status=0
+  (cd "$work/tree" && scripts/check_layers.sh) >/dev/null 2>"$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "check_layers.sh, $name: status $status, not 1"
+  grep -qF -- "$want" "$work/err" || fail "check_layers.sh, $name: no '$want' in: $(cat "$work/err")"
+done <<<"$layer_cases"
+rm -rf "$work/tree"
+
 if [ "$failures" -ne 0 ]; then
   echo "script checks: $failures failed" >&2
   exit 1

@@ -2,8 +2,6 @@
 // reported as one line naming the option, the file and line, or the text at fault.
 #include "runner/command_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -193,7 +191,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
     *error = "cannot read the key script " + shown + ": " + reason;
     return false;
   };
-  if (from_stdin && StandardStreamWasClosed(STDIN_FILENO)) return fail("it is closed");
+  if (from_stdin && StandardStreamWasClosed(kStandardInput)) return fail("it is closed");
   std::FILE* file = from_stdin ? stdin : file::OpenForReading(path);
   if (file == nullptr) return fail(std::strerror(errno));
   const std::string too_large =
@@ -315,7 +313,7 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
 
 // A help or version text that never arrived is no success: a script piping it on must be told.
 int WriteText(std::string_view what, std::string_view text, std::FILE* out, std::FILE* err) {
-  if (out == stdout && StandardStreamWasClosed(STDOUT_FILENO)) {
+  if (out == stdout && StandardStreamWasClosed(kStandardOutput)) {
     Complain("cannot write the " + std::string(what) + ": the standard output is closed", err);
     return kOutputFailedStatus;
   }

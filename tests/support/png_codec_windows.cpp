@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "png_codec.h"
-#include "platform/system/com_scope.h"
+#include "platform/system/com_scope_windows.h"
 
 namespace loftan::test {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "platform/common/gif_encoder.h"
 #include "platform/kernel/graph.h"
-#include "platform/system/com_scope.h"
+#include "platform/system/com_scope_windows.h"
 
 namespace loftan::gif {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/kernel/graph.h"
 #include "platform/kernel/palette.h"
 #include "platform/encoders/png.h"
-#include "platform/system/com_scope.h"
+#include "platform/system/com_scope_windows.h"
 
 namespace loftan::headless {
 namespace {

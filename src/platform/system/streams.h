@@ -9,6 +9,11 @@ namespace loftan {
 // the headless runner's mains call it first, before anything opens a file or a connection (the
 // Windows window has no standard streams to guard, and the browser no descriptors).
 void OpenStandardStreams();
+// The three descriptors' numbers, the same on every system, for code that names no system header.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 // Whether descriptor fd (0, 1 or 2) was closed when OpenStandardStreams ran.
 bool StandardStreamWasClosed(int fd);
 // Standard input, output and error pass bytes unchanged (Windows' C runtime would turn LF into
