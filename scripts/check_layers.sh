@@ -27,6 +27,8 @@ program_folders="main config screen entry util"
 program_may_include="base platform/kernel platform/console platform/system/file.h"
 # What a backend or the runner may include of the program: its entry point alone.
 program_entry=main/loftan.h
+# The one backend the runner runs the program on.
+runner_backend=headless
 # Native libraries (SDL, Win32, libpng, giflib, emscripten, POSIX, ...) are named only in the
 # backends and, under these layers, in files for one system (*_posix.*, *_windows.*, *.rc).
 native_split_layers="system encoders runner"
@@ -125,6 +127,10 @@ may_include() {
   fi
   if [ "$from" = backends ] && [ "$layer" = backends ] && [ "$room" != "$from_room" ]; then
     why="the $from_room backend includes no other backend"
+    return 1
+  fi
+  if [ "$from" = runner ] && [ "$layer" = backends ] && [ "$room" != "$runner_backend" ]; then
+    why="the runner includes no backend but $runner_backend"
     return 1
   fi
   return 0

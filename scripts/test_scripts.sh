@@ -103,6 +103,7 @@ a .c file|src/platform/console/planted.c|#include "platform/kernel/graph.h"|src/
 base up to the platform|src/base/wrap.h|#include "platform/console/crt.h"|src/base/wrap.h includes "platform/console/crt.h"
 base up to the program|src/base/short_string.h|#include "util/mycrt.h"|src/base/short_string.h includes "util/mycrt.h"
 backend to another backend|src/platform/backends/sdl/window.cpp|#include "platform/backends/win32/window.h"|src/platform/backends/sdl/window.cpp includes "platform/backends/win32/window.h"
+the runner to a window backend|src/runner/main.cpp|#include "platform/backends/sdl/window.h"|src/runner/main.cpp includes "platform/backends/sdl/window.h"
 up by a relative path|src/main/loftan.cpp|#include "../platform/common/window.h"|src/main/loftan.cpp includes "../platform/common/window.h"
 program to a system file other than file.h|src/config/config.cpp|#include "platform/system/streams.h"|src/config/config.cpp includes "platform/system/streams.h"
 native header in a system file for both systems|src/platform/system/file.h|#include <unistd.h>|src/platform/system/file.h includes <unistd.h>
