@@ -41,6 +41,8 @@ readonly limit_s=30  # generous: only bounds a failure; every wait stops as soon
 readonly icon_sizes=(16 24 32 48 64 128 256)
 
 source "$source_dir/tests/support/checks.sh"
+# The X screen, the keys, the captures and the qemu rule: the Python tests' own driver.
+support() { /usr/bin/python3 "$source_dir/tests/support/loftan_support.py" "$@"; }
 
 xvfb_pid=
 cleanup() {
@@ -112,24 +114,19 @@ fi
 
 # ---- another architecture's programs under qemu ---------------------------------------------
 # Unless the kernel already hands them to qemu (binfmt_misc), the packaged loftan is moved aside
-# and a stand-in of the same name runs it under qemu, with the libraries of that architecture
-# that multiarch installs in the usual folders (hence -L /).
+# and a stand-in of the same name runs it under qemu, by the tests' one rule for that.
 if [ "$deb_arch" != "$native_arch" ]; then
-  case $deb_arch in
-    arm64) qemu=qemu-aarch64-static binfmt=qemu-aarch64 cpu=max ;;
-    armhf) qemu=qemu-arm-static binfmt=qemu-arm cpu=cortex-a7 ;;  # the Pi 2's, armhf's oldest
-    *) echo "no emulator known for $deb_arch packages" >&2; exit 1 ;;
-  esac
-  if grep -qx enabled "/proc/sys/fs/binfmt_misc/$binfmt" 2>/dev/null; then
-    echo "($deb_arch programs run through the kernel's binfmt_misc entry $binfmt)"
+  if support binfmt "$deb_arch"; then
+    echo "($deb_arch programs run through the kernel's binfmt_misc entry)"
   else
-    qemu_path=$(command -v "$qemu") || { echo "$qemu is missing (scripts/deps.sh test)" >&2; exit 1; }
+    qemu_words=$(support qemu "$deb_arch") || exit 1
+    mapfile -t qemu_words <<<"$qemu_words"
     mkdir -p "$scratch/emulated"
     mv "$root/usr/bin/loftan" "$scratch/emulated/loftan"
-    printf '#!/bin/bash\nexec %q -cpu %q -L / %q "$@"\n' "$qemu_path" "$cpu" \
-      "$scratch/emulated/loftan" >"$root/usr/bin/loftan"
+    { printf '#!/bin/bash\nexec'; printf ' %q' "${qemu_words[@]}" "$scratch/emulated/loftan"
+      printf ' "$@"\n'; } >"$root/usr/bin/loftan"
     chmod +x "$root/usr/bin/loftan"
-    echo "($deb_arch programs run under $qemu_path -cpu $cpu -L /)"
+    echo "($deb_arch programs run under ${qemu_words[*]})"
   fi
 fi
 
@@ -175,14 +172,8 @@ launch() {
 
 echo "== launcher under Xvfb"
 # The picture's own size: full screen then shows it 1:1, to compare pixel for pixel.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$scratch/display" \
-  >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq $((limit_s * 10))); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-display=:$(head -n 1 "$scratch/display")
+read -r display xvfb_pid < <(support xvfb 640x480) || true
+[ -n "${xvfb_pid:-}" ] || { echo "$0: no X screen for the launcher's checks" >&2; exit 1; }
 
 # start_window DIR VAR=VALUE...: starts the launcher on the display in a process group of its
 # own (so a test can interrupt it like a terminal would, and nothing outlives the checks), then
@@ -195,13 +186,8 @@ start_window() {
     "$@" "$launcher" \
     </dev/null >"$dir/out" 2>"$dir/err" &
   launcher_pid=$!
-  window=
-  for _ in $(seq $((limit_s * 10))); do
-    window=$(DISPLAY=$display xdotool search --onlyvisible --name "$window_title" 2>/dev/null |
-      head -n 1) || true
-    [ -n "$window" ] || ! kill -0 "$launcher_pid" 2>/dev/null && break
-    sleep 0.1
-  done
+  window=$(support window "$display" --while "$launcher_pid" --limit "$limit_s" \
+    --title "$window_title") || window=
 }
 # Waits for the launcher to end; sets $status (124 if it had to be killed).
 finish_window() {
@@ -237,19 +223,14 @@ if [ -n "$window" ]; then
   cp "$sample" "$dir/reference/loftan.ini"
   [ -n "$headless" ] || headless=$root/usr/bin/loftan-headless
   if (cd "$dir/reference" && "$headless" --type '50\r45\r' --screenshot shot.png); then
-    DISPLAY=$display xdotool windowfocus --sync "$window" key --delay 30 5 0 Return 4 5 Return ||
-      true
-    for _ in $(seq $((limit_s * 4))); do
-      DISPLAY=$display import -window root "PNG24:$dir/capture.png" 2>/dev/null &&
-        [ "$(compare -metric AE "$dir/reference/shot.png" "$dir/capture.png" null: 2>&1)" = 0 ] &&
-        shown=true && break
-      sleep 0.25
-    done
+    support keys "$display" "$window" 5 0 Return 4 5 Return || true
+    support shows "$display" "$dir/reference/shot.png" "$dir/capture.png" --limit "$limit_s" &&
+      shown=true
   fi
 fi
 check "fresh settings: a typed shot shows the headless picture (last capture: $dir/capture.png)" \
   "$shown"
-[ -n "$window" ] && { DISPLAY=$display xdotool windowfocus --sync "$window" key Escape || true; }
+[ -n "$window" ] && { support keys "$display" "$window" Escape || true; }
 finish_window
 check "fresh settings: Escape ends it with status 1 (got $status)" test "$status" -eq 1
 check "fresh settings: no dialog after Escape" test ! -e "$dir/dialog.text"
@@ -301,7 +282,7 @@ program_pid=$({ pgrep -g "$launcher_pid" -x loftan || pgrep -g "$launcher_pid" -
   head -n 1) || true
 check "relative XDG_CONFIG_HOME: not in Loftan's environment" \
   env_lacks "${program_pid:-none}" XDG_CONFIG_HOME
-[ -n "$window" ] && { DISPLAY=$display xdotool windowfocus --sync "$window" key Escape || true; }
+[ -n "$window" ] && { support keys "$display" "$window" Escape || true; }
 finish_window
 
 echo "== launcher, broken settings: the dialog gets the console line"

@@ -7,13 +7,14 @@ tells a skip from a pass.
 
 Imported by the tests (sys.path gets tests/support); run as a program by the shell checks:
   loftan_support.py xvfb WIDTHxHEIGHT           prints "DISPLAY PID" of a new Xvfb
-  loftan_support.py window DISPLAY [--while PID] [--limit S] [TITLE]
+  loftan_support.py window DISPLAY [--while PID] [--limit S] [--title REGEX]
                                                 prints the id of the first visible window
   loftan_support.py keys DISPLAY WINDOW KEY...  focuses the window and types the keys
   loftan_support.py shows DISPLAY REFERENCE.png CAPTURE.png [--limit S]
                                                 waits until the screen shows the picture
   loftan_support.py qemu ARCH                   the emulator's command words, one a line
-Statuses: 0 done, 1 not so (no window, never shown), 2 bad usage.
+  loftan_support.py binfmt ARCH                 status 0 when the kernel runs ARCH programs
+Statuses: 0 done, 1 not so (no window, never shown, no binfmt entry), 2 bad usage.
 """
 
 import argparse
@@ -311,6 +312,15 @@ def run_headless(command, ini=INI, typed=None, keys=None, options=(), folder=Non
     return HeadlessRun(run.returncode, run.stdout, run.stderr, trace, folder, shot)
 
 
+def process_alive(pid):
+    """True while the process runs (a zombie, ended but not yet waited for, does not)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def run_folder(build, prefix):
     """A new folder for one test's run, named PREFIX-<random> in BUILD/tests/output/runs."""
     runs = os.path.join(build, "tests", "output", "runs")
@@ -386,7 +396,7 @@ def _main(argv):
     xvfb.add_argument("size", help="WIDTHxHEIGHT")
     window = commands.add_parser("window", help="wait for a visible window; prints its id")
     window.add_argument("display")
-    window.add_argument("title", nargs="?", default=WINDOW_TITLE)
+    window.add_argument("--title", default=WINDOW_TITLE, help="a regular expression")
     window.add_argument("--while", dest="pid", type=int, help="give up once this process ends")
     window.add_argument("--limit", type=float, default=START_LIMIT)
     keys = commands.add_parser("keys", help="type xdotool key names into a window")
@@ -400,7 +410,12 @@ def _main(argv):
     shows.add_argument("--limit", type=float, default=PICTURE_LIMIT)
     qemu = commands.add_parser("qemu", help="the emulator's words for ARCH, one a line")
     qemu.add_argument("arch")
+    binfmt = commands.add_parser("binfmt", help="status 0 when the kernel runs ARCH programs")
+    binfmt.add_argument("arch")
     args = parser.parse_args(argv)
+
+    if args.command == "binfmt":
+        return 0 if binfmt_enabled(args.arch) else 1
 
     if args.command == "qemu":
         try:
@@ -430,13 +445,7 @@ def _main(argv):
     screen = _Attached(args.display)
     if args.command == "window":
         def alive():
-            if args.pid is None:
-                return True
-            try:
-                os.kill(args.pid, 0)
-                return True
-            except ProcessLookupError:
-                return False
+            return args.pid is None or process_alive(args.pid)
         found = screen.window(args.title, alive, args.limit)
         if found is None:
             return 1
