@@ -83,16 +83,13 @@ for arch in amd64 arm64 armhf; do
   check "$deb: AppStream's newest release is $version" \
     bash -c 'grep -o "<release version=\"[^\"]*\"" "$1" | head -n 1 | grep -q "\"$2\""' _ \
     "${metainfo[0]}" "$version"
-  # loftan-headless runs here natively, or through the emulator that runs the cross suites.
-  runner=()
-  case "$arch" in
-    arm64) runner=(qemu-aarch64-static -L /usr/aarch64-linux-gnu) ;;
-    armhf) runner=(qemu-arm-static -L /usr/arm-linux-gnueabihf) ;;
-  esac
-  if [ "$arch" != "$(dpkg --print-architecture)" ] && ! command -v "${runner[0]}" >/dev/null; then
-    fail "$deb: cannot run its loftan-headless: ${runner[0]} is missing (scripts/deps.sh test)"
+  # loftan-headless runs here natively, or under qemu by the tests' one rule for that.
+  if ! words=$(/usr/bin/python3 "$source_dir/tests/support/loftan_support.py" qemu "$arch" 2>&1)
+  then
+    fail "$deb: cannot run its loftan-headless: $words"
   else
-    if [ "$arch" = "$(dpkg --print-architecture)" ]; then runner=(); fi
+    runner=()
+    [ -z "$words" ] || mapfile -t runner <<<"$words"
     shown=$("${runner[@]}" "$root/usr/bin/loftan-headless" --version 2>&1) || true
     check "$deb: loftan-headless --version says $version (got '$shown')" \
       same "$shown" "loftan-headless $version"
@@ -171,8 +168,10 @@ if have "$zip"; then
   check "$zip: THIRD-PARTY.txt has Emscripten's notice" grep -q "Emscripten authors" "$top/THIRD-PARTY.txt"
   check "$zip: the page's footer names the MIT licence" \
     grep -Eq '<footer>.*MIT licen[cs]e' "$top/index.html"
-  # An offline cache, where the page keeps one, is named after the release.
+  # The page runs offline from a cache its service worker keeps, named after the release (so a
+  # new release replaces the old files).
   cached=$(grep -lE 'caches\.open|caches\.keys' -r "$top" --include='*.js' --include='*.html' || true)
+  check "$zip: the page keeps an offline cache" test -n "$cached"
   for file in $cached; do
     check "$zip: $(basename "$file") names its cache after $version" grep -qF "$version" "$file"
   done
