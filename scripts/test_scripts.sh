@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Checks the scripts themselves: whatever state a build folder was left in (by run.sh, by hand),
 # the test command's configure still yields the native suites, a test folder without tests
-# fails ctest, and every script refuses an unknown argument with status 2.
+# fails ctest, run.sh builds and runs only in build-run/, and every script refuses an unknown
+# argument with status 2.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || usage ""
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source tests/support/checks.sh
 
 # Earlier states of the folder: none, run.sh's options, everything off by hand.
 states=(
@@ -38,11 +38,69 @@ if ctest --test-dir "$work/none" --no-tests=error >/dev/null 2>&1; then
   fail "ctest --no-tests=error passed with no tests"
 fi
 
-# run.sh never builds in the test folder.
-grep -q -- '-B build-run ' scripts/run.sh || fail "run.sh builds outside build-run/"
+# run.sh, run in a copy of the scripts with cmake and deps.sh standing in: it builds only in
+# build-run/ (never in the test folder) and runs the program built there in build-run/run with
+# the sample loftan.ini, ending with the program's status.
+tree=$work/run-tree
+mkdir -p "$tree/scripts" "$work/stub"
+cp scripts/run.sh scripts/common.sh "$tree/scripts/"
+cp loftan.ini CMakeLists.txt "$tree/"
+[ -f CMakePresets.json ] && cp CMakePresets.json "$tree/"
+printf '#!/bin/sh\necho "deps.sh $*" >>"$STUB_LOG/calls"\n' >"$tree/scripts/deps.sh"
+cat >"$work/stub/cmake" <<'EOF'
+#!/bin/bash
+# Records the call and the build folder it names (-B, --build or a preset's binaryDir); a build
+# leaves a program there that records where it ran and with which settings.
+echo "cmake $*" >>"$STUB_LOG/calls"
+preset_folder() {  # configure|build NAME
+  /usr/bin/python3 -c 'import json, sys
+presets = json.load(open("CMakePresets.json"))
+def find(kind, name):
+    return next(p for p in presets.get(kind, []) if p["name"] == name)
+kind, name = sys.argv[1:]
+preset = find("configurePresets", find("buildPresets", name)["configurePreset"]
+              if kind == "build" else name)
+while "binaryDir" not in preset:
+    parent = preset["inherits"]
+    preset = find("configurePresets", parent if isinstance(parent, str) else parent[0])
+print(preset["binaryDir"].replace("${sourceDir}/", ""))' "$@"
+}
+folder= build=
+while [ $# -gt 0 ]; do
+  case $1 in
+    -B) folder=$2; shift ;;
+    --build)
+      build=1
+      if [ "$2" = --preset ]; then folder=$(preset_folder build "$3"); shift; else folder=$2; fi
+      shift ;;
+    --preset) folder=$(preset_folder configure "$2"); shift ;;
+  esac
+  shift
+done
+echo "folder ${folder:-none}" >>"$STUB_LOG/calls"
+if [ -n "$build" ] && [ -n "$folder" ]; then
+  mkdir -p "$folder"
+  printf '#!/bin/sh\npwd >"%s/ran"\ncat loftan.ini >"%s/ran.ini"\nexit 7\n' "$STUB_LOG" \
+    "$STUB_LOG" >"$folder/loftan"
+  chmod +x "$folder/loftan"
+fi
+EOF
+chmod +x "$tree/scripts/deps.sh" "$work/stub/cmake"
+status=0
+STUB_LOG=$work PATH=$work/stub:$PATH "$tree/scripts/run.sh" >"$work/run.out" 2>&1 </dev/null ||
+  status=$?
+check "run.sh ends with its program's status, 7 (got $status)" test "$status" -eq 7
+check "run.sh installs the run group" grep -qx 'deps.sh run' "$work/calls"
+folders=$(sed -n 's/^folder //p' "$work/calls" | sort -u | tr '\n' ' ')
+check "run.sh configures and builds only in build-run/ (got: $folders)" test "$folders" = "build-run "
+check "run.sh runs the program in build-run/run" test "$(cat "$work/ran" 2>/dev/null)" = "$tree/build-run/run"
+check "run.sh runs it with the sample loftan.ini" cmp -s loftan.ini "$work/ran.ini"
 
 for script in run.sh test.sh web.sh windows.sh package.sh deps.sh release.sh check_layers.sh; do
-  [ -f "scripts/$script" ] || continue
+  if [ ! -f "scripts/$script" ]; then
+    fail "$script is missing"
+    continue
+  fi
   status=0
   "scripts/$script" --no-such-option >/dev/null 2>"$work/err" </dev/null || status=$?
   [ "$status" -eq 2 ] || fail "$script --no-such-option: status $status, not 2"
