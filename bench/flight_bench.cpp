@@ -159,7 +159,7 @@ void BM_ScreenshotPng(benchmark::State& state) {
   std::string error;
   const auto loop_start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (!headless::EncodeScreenPng(graph::Pixels(), &png, &error)) {
+    if (!encoders::EncodeScreenPng(graph::Pixels(), &png, &error)) {
       state.SkipWithError(error.c_str());
       break;
     }

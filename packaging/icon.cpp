@@ -1,20 +1,22 @@
 // loftan-icon: draws the desktop icon with our own graphics kernel — a trail of yellow circles
-// over the chart's axes inside the program's grey frame — and writes it as a PNG of one size,
-// as the palette indices the window builds its own icon from (FILE.inc, a C++ initializer), or
-// (--ico) as a Windows icon file holding every size. Each size is drawn at that size, not
-// scaled, so small icons stay sharp; the web page's larger and maskable icons are a drawn size
-// blown up by whole pixels, inside a black border.
-#include <png.h>
-
+// over the chart's axes inside the program's grey frame — and writes it, as its subcommand
+// says, as a PNG of one size (png), as the palette indices the window builds its own icon from
+// (inc, a C++ initializer), or as a Windows icon file holding every size (ico). Each size is
+// drawn at that size, not scaled, so small icons stay sharp; the web page's larger and maskable
+// icons are a drawn size blown up by whole pixels (platform/common/scale_block.h), inside a
+// black border.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/common/scale_block.h"
+#include "platform/encoders/png.h"
 #include "platform/kernel/graph.h"
 #include "platform/kernel/palette.h"
 
@@ -105,29 +107,39 @@ void DrawIcon(int size) {
 // tile Windows shows at high DPI.
 constexpr int kIcoSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
-// The top left size x size pixels, each a scale x scale block, inside border black pixels on
-// every side: a square of side pixels.
-std::vector<std::uint8_t> BlownUp(int size, int scale, int border, int* side) {
-  *side = size * scale + 2 * border;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(*side) * *side, kBlack);
-  for (int y = 0; y < size * scale; ++y) {
-    for (int x = 0; x < size * scale; ++x) {
-      pixels[static_cast<std::size_t>(y + border) * *side + x + border] =
-          graph::Pixels()[static_cast<std::size_t>(y / scale) * graph::kWidth + x / scale];
-    }
+// The icon drawn at size, each pixel a scale x scale block, inside border black pixels on every
+// side, as a PNG.
+bool IconPng(int size, int scale, int border, std::vector<std::uint8_t>* png) {
+  DrawIcon(size);
+  const scale::IndexedBlock icon =
+      scale::ScaleBlock(graph::Pixels(), graph::kWidth, {0, 0, size, size}, scale);
+  const int side = icon.width + 2 * border;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side),
+                                   kBlack);
+  for (int y = 0; y < icon.height; ++y) {
+    std::copy_n(icon.pixels.begin() + static_cast<std::ptrdiff_t>(y) * icon.width, icon.width,
+                pixels.begin() + static_cast<std::ptrdiff_t>(y + border) * side + border);
   }
-  return pixels;
+  std::string error;
+  if (!encoders::EncodeIndexedPng(pixels.data(), side, side, png, &error)) {
+    std::fprintf(stderr, "loftan-icon: cannot encode the %d-pixel icon: %s\n", size, error.c_str());
+    return false;
+  }
+  return true;
 }
 
-// A side x side 16-colour palette PNG set up for libpng's simplified API.
-png_image IconImage(int side) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(side);
-  image.height = static_cast<png_uint_32>(side);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = kPaletteSize;
-  return image;
+// Writes bytes as the file at path: beside it first, then renamed, so a failed write leaves no
+// partial icon behind.
+bool WriteWhole(const char* path, std::span<const std::uint8_t> bytes) {
+  const std::string temporary = std::string(path) + ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  bool written =
+      file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  if (written && std::rename(temporary.c_str(), path) == 0) return true;
+  std::fprintf(stderr, "loftan-icon: cannot write '%s'\n", path);
+  std::remove(temporary.c_str());
+  return false;
 }
 
 void Put16(std::vector<std::uint8_t>& out, unsigned value) {
@@ -146,24 +158,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 bool WriteIco(const char* path) {
   std::vector<std::vector<std::uint8_t>> pngs;
   for (const int size : kIcoSizes) {
-    DrawIcon(size);
-    int side = 0;
-    const std::vector<std::uint8_t> pixels = BlownUp(size, 1, 0, &side);
-    png_image image = IconImage(side);
-    png_alloc_size_t bytes = 0;
     std::vector<std::uint8_t> png;
-    if (png_image_write_get_memory_size(image, bytes, 0, pixels.data(), side,
-                                        palette::kRgbBytes.data()) != 0) {
-      png.resize(bytes);
-    }
-    if (png.empty() || png_image_write_to_memory(&image, png.data(), &bytes, 0, pixels.data(), side,
-                                                 palette::kRgbBytes.data()) == 0) {
-      std::fprintf(stderr, "loftan-icon: cannot encode the %d-pixel icon: %s\n", size,
-                   image.message);
-      png_image_free(&image);
-      return false;
-    }
-    png.resize(bytes);
+    if (!IconPng(size, 1, 0, &png)) return false;
     pngs.push_back(std::move(png));
   }
   constexpr std::size_t kHeader = 6;
@@ -187,50 +183,27 @@ bool WriteIco(const char* path) {
     offset += pngs[i].size();
   }
   for (const auto& png : pngs) ico.insert(ico.end(), png.begin(), png.end());
-  std::FILE* file = std::fopen(path, "wb");
-  const bool written =
-      file != nullptr && std::fwrite(ico.data(), 1, ico.size(), file) == ico.size();
-  if (file == nullptr || std::fclose(file) != 0 || !written) {
-    std::fprintf(stderr, "loftan-icon: cannot write '%s'\n", path);
-    std::remove(path);
-    return false;
-  }
-  return true;
+  return WriteWhole(path, ico);
 }
 
-// Writes the icon blown up by scale inside border black pixels as a 16-colour palette PNG.
-// libpng's simplified API removes the file again when writing fails, so no partial icon is left
-// behind.
-bool WriteIcon(int size, int scale, int border, const char* path) {
-  int side = 0;
-  const std::vector<std::uint8_t> pixels = BlownUp(size, scale, border, &side);
-  png_image image = IconImage(side);
-  if (png_image_write_to_file(&image, path, /*convert_to_8bit=*/0, pixels.data(),
-                              /*row_stride=*/side, palette::kRgbBytes.data()) == 0) {
-    std::fprintf(stderr, "loftan-icon: cannot write '%s': %s\n", path, image.message);
-    png_image_free(&image);
-    return false;
-  }
-  return true;
+bool WritePng(int size, int scale, int border, const char* path) {
+  std::vector<std::uint8_t> png;
+  return IconPng(size, scale, border, &png) && WriteWhole(path, png);
 }
 
-// Writes the top left size x size palette indices, row by row, as "1,2,...": the window's icon
-// is the desktop icon without a PNG decoder in the program. Written beside the file and renamed.
+// The top left size x size palette indices, row by row, as "1,2,...": the window's icon is the
+// desktop icon without a PNG decoder in the program.
 bool WriteIndices(int size, const char* path) {
-  const std::string temporary = std::string(path) + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
-  bool written = file != nullptr;
-  for (int y = 0; written && y < size; ++y) {
+  DrawIcon(size);
+  std::string text;
+  for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      std::fprintf(file, "%d,", graph::Pixels()[static_cast<std::size_t>(y) * graph::kWidth + x]);
+      text += std::to_string(graph::Pixels()[static_cast<std::size_t>(y) * graph::kWidth + x]);
+      text += ',';
     }
-    written = std::fputc('\n', file) != EOF;
+    text += '\n';
   }
-  if (file != nullptr && std::fclose(file) != 0) written = false;
-  if (written && std::rename(temporary.c_str(), path) == 0) return true;
-  std::fprintf(stderr, "loftan-icon: cannot write '%s'\n", path);
-  std::remove(temporary.c_str());
-  return false;
+  return WriteWhole(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 // A whole number in [low, high] from text, or -1.
@@ -243,32 +216,48 @@ int Number(std::string_view text, int low, int high) {
   return value;
 }
 
+int Usage() {
+  std::fprintf(stderr,
+               "usage: loftan-icon png SIZE FILE.png [SCALE [BORDER]]\n"
+               "         the icon drawn at SIZE (%d to %d), each pixel a SCALE x SCALE block (1 to "
+               "%d),\n"
+               "         inside BORDER black pixels (0 to %d)\n"
+               "       loftan-icon inc SIZE FILE.inc  the palette indices, for the window\n"
+               "       loftan-icon ico FILE.ico       every Windows size in one file\n",
+               kSmallest, kLargest, kLargestScale, kLargest);
+  return 2;
+}
+
+int Run(std::span<char* const> args) {
+  const std::string_view command = args.empty() ? "" : args[0];
+  const auto number = [&](std::size_t i, int low, int high, int absent) {
+    return i < args.size() ? Number(args[i], low, high) : absent;
+  };
+  std::int16_t driver = kDetect, mode = 0;
+  if (command == "ico" && args.size() == 2) {
+    InitGraph(driver, mode, "");
+    return WriteIco(args[1]) ? 0 : 1;
+  }
+  if (command == "inc" && args.size() == 3) {
+    const int size = number(1, kSmallest, kLargest, -1);
+    if (size < 0) return Usage();
+    InitGraph(driver, mode, "");
+    return WriteIndices(size, args[2]) ? 0 : 1;
+  }
+  if (command == "png" && args.size() >= 3 && args.size() <= 5) {
+    const int size = number(1, kSmallest, kLargest, -1);
+    const int scale = number(3, 1, kLargestScale, 1);
+    const int border = number(4, 0, kLargest, 0);
+    if (size < 0 || scale < 0 || border < 0) return Usage();
+    InitGraph(driver, mode, "");
+    return WritePng(size, scale, border, args[2]) ? 0 : 1;
+  }
+  return Usage();
+}
+
 }  // namespace
 }  // namespace loftan
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string_view(argv[1]) == "--ico") {
-    std::int16_t driver = loftan::kDetect, mode = 0;
-    loftan::InitGraph(driver, mode, "");
-    return loftan::WriteIco(argv[2]) ? 0 : 1;
-  }
-  const int size = argc >= 3 ? loftan::Number(argv[1], loftan::kSmallest, loftan::kLargest) : -1;
-  const int scale = argc >= 4 ? loftan::Number(argv[3], 1, loftan::kLargestScale) : 1;
-  const int border = argc >= 5 ? loftan::Number(argv[4], 0, loftan::kLargest) : 0;
-  const std::string_view file = argc >= 3 ? argv[2] : "";
-  const bool indices = file.size() > 4 && file.substr(file.size() - 4) == ".inc";
-  if (argc < 3 || argc > 5 || size < 0 || scale < 0 || border < 0 || (indices && argc != 3)) {
-    std::fprintf(stderr,
-                 "usage: loftan-icon SIZE FILE.png [SCALE [BORDER]]  (SIZE from %d to %d, SCALE "
-                 "from 1 to %d, BORDER black pixels from 0 to %d)\n"
-                 "       loftan-icon SIZE FILE.inc  (the palette indices, for the window)\n"
-                 "       loftan-icon --ico FILE.ico  (every Windows size in one file)\n",
-                 loftan::kSmallest, loftan::kLargest, loftan::kLargestScale, loftan::kLargest);
-    return 2;
-  }
-  std::int16_t driver = loftan::kDetect, mode = 0;
-  loftan::InitGraph(driver, mode, "");
-  loftan::DrawIcon(size);
-  if (indices) return loftan::WriteIndices(size, argv[2]) ? 0 : 1;
-  return loftan::WriteIcon(size, scale, border, argv[2]) ? 0 : 1;
+  return loftan::Run({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
 }

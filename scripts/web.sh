@@ -25,8 +25,8 @@ scripts/deps.sh web
 
 # The icon program draws with the graphics kernel natively; nothing else of the native build
 # is needed, so only it is built.
-cmake -S . -B build-web-icons -DCMAKE_BUILD_TYPE=Release -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF \
-  -DLOFTAN_SDL=ON -DLOFTAN_DESKTOP=ON -DLOFTAN_WERROR="$werror" >/dev/null
+cmake -S . -B build-web-icons -DCMAKE_BUILD_TYPE=Release -DLOFTAN_ICON_ONLY=ON \
+  -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build build-web-icons -j"$jobs" --target loftan-icon >/dev/null
 
 # The GIF encoder, exactly as the lock file names it (npm ci checks its integrity hash); done

@@ -32,7 +32,7 @@ cmake -S . -B "$host" -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF -DL
   -DLOFTAN_DESKTOP=OFF -DLOFTAN_FUZZ=OFF -DLOFTAN_SANITIZE=OFF -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build "$host" -j"$jobs" --target loftan-icon loftan-headless
 mkdir -p "$build"
-"$host/loftan-icon" --ico "$build/loftan.ico"
+"$host/loftan-icon" ico "$build/loftan.ico"
 
 # Every option the artifacts depend on is named: a folder configured by an older script keeps
 # its cached values otherwise.

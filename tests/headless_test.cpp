@@ -385,7 +385,7 @@ TEST(HeadlessPng, EncodesSixteenColoursAtFourBitsAndDecodesToTheSameIndices) {
 
   std::vector<std::uint8_t> png;
   std::string error;
-  ASSERT_TRUE(headless::EncodeScreenPng(pixels.data(), &png, &error)) << error;
+  ASSERT_TRUE(encoders::EncodeScreenPng(pixels.data(), &png, &error)) << error;
 
   const std::string dir = std::string(LOFTAN_OUTPUT_DIR);
   std::filesystem::create_directories(dir);

@@ -787,7 +787,7 @@ TEST_F(RealWindow, TheWindowHasTheDesktopIcon) {
   // The icon program is the build's own: a cross build runs it through the emulator.
   std::string draw;
   for (const std::string& word : TargetCommand(LOFTAN_ICON_EXE)) draw += "'" + word + "' ";
-  draw += std::to_string(kIconSize) + " '" + drawn + "'";
+  draw += "png " + std::to_string(kIconSize) + " '" + drawn + "'";
   ASSERT_EQ(std::system(draw.c_str()), 0);
   Picture expected;
   std::string error;

@@ -1,6 +1,6 @@
-// Screen pictures as PNG files: the indexed framebuffer as a 16-colour palette image of 4 bits a
-// pixel, encoded in memory by libpng (png_posix.cpp) or the Windows Imaging Component
-// (png_windows.cpp); the runner's outputs (output.h) write the bytes.
+// Pictures as PNG files: indexed pixels as a 16-colour palette image of 4 bits a pixel, encoded
+// in memory by libpng (png_posix.cpp) or the Windows Imaging Component (png_windows.cpp); the
+// caller writes the bytes (the runner through its outputs, the icon program itself).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "platform/kernel/graph.h"
 
-namespace loftan::headless {
+namespace loftan::encoders {
 
 // Encodes a width x height picture of palette indices (an enlarged screen, see scale.h); false
 // with the reason in *error.
@@ -22,4 +22,4 @@ inline bool EncodeScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t
   return EncodeIndexedPng(pixels, graph::kWidth, graph::kHeight, png, error);
 }
 
-}  // namespace loftan::headless
+}  // namespace loftan::encoders

@@ -8,7 +8,7 @@
 
 #include "platform/kernel/palette.h"
 
-namespace loftan::headless {
+namespace loftan::encoders {
 
 bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
                       std::vector<std::uint8_t>* png, std::string* error) {
@@ -39,4 +39,4 @@ bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
   return true;
 }
 
-}  // namespace loftan::headless
+}  // namespace loftan::encoders

@@ -14,7 +14,7 @@
 #include "platform/encoders/png.h"
 #include "platform/system/com_scope_windows.h"
 
-namespace loftan::headless {
+namespace loftan::encoders {
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -115,4 +115,4 @@ bool EncodeIndexedPng(const std::uint8_t* pixels, int width, int height,
   return true;
 }
 
-}  // namespace loftan::headless
+}  // namespace loftan::encoders

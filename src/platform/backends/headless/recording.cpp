@@ -57,7 +57,7 @@ void WritePicture(std::string_view what, const std::string& path) {
   std::string reason;
   const scale::IndexedBlock picture =
       scale::ScaleBlock(graph::Pixels(), graph::kWidth, kScreen, recording.settings->picture_scale);
-  if (!EncodeIndexedPng(picture.pixels.data(), picture.width, picture.height, &png, &reason)) {
+  if (!encoders::EncodeIndexedPng(picture.pixels.data(), picture.width, picture.height, &png, &reason)) {
     ReportOutputFailure(what, path, reason);
     return;
   }
