@@ -170,8 +170,26 @@ TEST(HeadlessOutputs, PathsThatCannotWorkAreRefusedBeforeTheRun) {
        "cannot write the trace '/dev/fd/3': it names an open file descriptor, not a file"},
       {"the standard error as the trace", "", "--trace /proc/self/fd/2", "",
        "cannot write the trace '/proc/self/fd/2': it names an open file descriptor, not a file"},
-      {"the standard output as the screenshot", "", "--screenshot /dev/stdout", "",
-       "cannot write the screenshot '/dev/stdout': it is the standard output"},
+      // The standard output takes one output, whichever: two would be mixed into one stream.
+      {"the trace and the screenshot on the standard output", "", "--trace - --screenshot -", "",
+       "cannot write the screenshot '-': the standard output takes the trace '-' already"},
+      {"the trace and the GIF on the standard output", "", "--gif - --trace -", "",
+       "cannot write the GIF '-': the standard output takes the trace '-' already"},
+      {"the trace and the flights table on the standard output", "", "--trace - --flights -", "",
+       "cannot write the flights table '-': the standard output takes the trace '-' already"},
+      {"the screenshot and the flights table on the standard output", "",
+       "--screenshot - --flights -", "",
+       "cannot write the flights table '-': the standard output takes the screenshot '-' "
+       "already"},
+      {"a snap and the trace on the standard output", "", "--trace - --keys keys.txt",
+       "type 1\nsnap -\n",
+       "cannot write the snap '-': the standard output takes the trace '-' already"},
+      {"the standard output spelled as a path, and -", "", "--trace /dev/stdout --screenshot -", "",
+       "cannot write the screenshot '-': the standard output takes the trace '/dev/stdout' "
+       "already"},
+      {"the standard output spelled as a path twice", "", "--trace - --screenshot /dev/stdout", "",
+       "cannot write the screenshot '/dev/stdout': the standard output takes the trace '-' "
+       "already"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,6 +365,35 @@ TEST(HeadlessOutputs, ATracePathNamingTheStandardOutputIsWrittenInPlace) {
     EXPECT_EQ(piped.console, "");
     EXPECT_EQ(Last(WithoutTimes(Lines(piped.Read("piped")))), "exit 1");
     EXPECT_EQ(piped.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// Any one output may take the standard output, by "-" or by a path naming it, and is written to
+// it whole, with nothing else mixed in.
+TEST(HeadlessOutputs, AnyOneOutputMayTakeTheStandardOutput) {
+  struct Case {
+    std::string args;
+    std::string start;  // what the standard output starts with
+  };
+  const Case cases[] = {
+      {"--screenshot -", "\x89PNG\r\n"},
+      {"--screenshot /dev/stdout", "\x89PNG\r\n"},
+      {"--gif -", "GIF89a"},
+      {"--flights -", "shot,velocity,angle,"},
+      {"--trace -", "0 graph open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    if (!gif::GifEncoderAvailable() && c.args.starts_with("--gif")) continue;
+    const ShellRun run = RunShell("\"$LOFTAN\" --type '200\\r60\\r' " + c.args + " > out");
+    EXPECT_EQ(run.status, 0) << run.console;  // the idle end
+    EXPECT_EQ(run.console, "");
+    const std::string out = run.Read("out");
+    EXPECT_EQ(out.substr(0, c.start.size()), c.start);
+    if (c.start.starts_with("\x89PNG")) {
+      EXPECT_TRUE(out.ends_with(std::string("IEND\xAE\x42\x60\x82", 8)));  // nothing after it
+    }
+    EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
   }
 }
 

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/system/output_system.h"
-#include "platform/system/file.h"
-#include "platform/system/paths.h"
 #include "platform/backends/headless/escape.h"
+#include "platform/system/file.h"
+#include "platform/system/output_system.h"
+#include "platform/system/paths.h"
 #include "platform/system/streams.h"
 
 namespace loftan::headless {
@@ -78,7 +78,8 @@ std::string PlantedReason(const file::PathFacts& facts) {
 // "-", or a descriptor path that leads to the standard output (/dev/stdout, /dev/fd/1...): the
 // stream itself, written in place, never a file replaced under it.
 bool IsStandardOutput(const std::string& path, const file::PathFacts& facts) {
-  return path == kStandardStream || (facts.names_descriptor && file::SameFileAsStandardOutput(path));
+  return path == kStandardStream ||
+         (facts.names_descriptor && file::SameFileAsStandardOutput(path));
 }
 
 }  // namespace
@@ -90,31 +91,39 @@ void OutputChecks::AddInput(std::string_view what, const std::string& path) {
   if (!error) entries_.push_back({std::string(what), path, file, /*is_input=*/true});
 }
 
-bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
-                             bool allow_standard_output, std::string* error) {
+bool OutputChecks::TakeStandardOutput(std::string_view what, const std::string& path,
+                                      std::string* error) {
+  const auto fail = [&](std::string_view reason) {
+    *error = OutputMessage(what, path, reason);
+    return false;
+  };
+  if (StandardStreamWasClosed(STDOUT_FILENO)) return fail("the standard output is closed");
+  // Two outputs in one stream would be mixed beyond use (a PNG and then trace lines).
+  if (!standard_output_taker_.empty()) {
+    return fail("the standard output takes " + standard_output_taker_ + " already");
+  }
+  standard_output_taker_ = "the " + std::string(what) + " '" + path + "'";
+  return true;
+}
+
+bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std::string* error) {
   const auto fail = [&](std::string_view reason) {
     *error = OutputMessage(what, path, reason);
     return false;
   };
   if (path.empty()) return fail("no file name");
-  if (allow_standard_output && path == kStandardStream) {
-    if (StandardStreamWasClosed(STDOUT_FILENO)) return fail("the standard output is closed");
-    return true;
-  }
+  if (path == kStandardStream) return TakeStandardOutput(what, path, error);
   const file::PathFacts facts = file::ExaminePath(path);
   if (!facts.planted_link.empty()) return fail(PlantedReason(facts));
   if (facts.names_descriptor) {
     if (!file::SameFileAsStandardOutput(path)) {
       return fail("it names an open file descriptor, not a file");
     }
-    if (!allow_standard_output) return fail("it is the standard output");
-    if (StandardStreamWasClosed(STDOUT_FILENO)) return fail("the standard output is closed");
-    return true;  // written in place, as "-"
+    return TakeStandardOutput(what, path, error);  // written in place, as "-"
   }
 
   // Names the system cannot create (on Windows: CON, q?.png...) would fail only after the run.
-  if (const std::string unusable =
-          file::UnusableName(file::PathFromUtf8(path), kTemporaryNameRoom);
+  if (const std::string unusable = file::UnusableName(file::PathFromUtf8(path), kTemporaryNameRoom);
       !unusable.empty()) {
     return fail(unusable);
   }
@@ -136,9 +145,7 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path,
   if (fs::exists(status)) {
     // The rename would replace a device or FIFO with a plain file: never do that.
     if (!fs::is_regular_file(status)) {
-      return fail(allow_standard_output
-                      ? "it is not a regular file (- writes to the standard output)"
-                      : "it is not a regular file");
+      return fail("it is not a regular file (- writes to the standard output)");
     }
     // A rename could replace a file the user may not write; opening it would have failed.
     if (const int denied = file::WriteAccess(file); denied != 0) return fail(std::strerror(denied));

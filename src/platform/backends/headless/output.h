@@ -20,7 +20,7 @@ namespace loftan::headless {
 // The runner's status when an output could not be written; apart from the program's own
 // statuses (0, 1, 77, 100, 255) and bad usage (2).
 inline constexpr int kOutputFailedStatus = 4;
-// The path that stands for the standard output (trace) or the standard input (key script).
+// The path that stands for the standard output (an output) or the standard input (key script).
 inline constexpr std::string_view kStandardStream = "-";
 
 // The checks made before the run. Each output is given with what it is ("trace", "snap"...),
@@ -31,9 +31,9 @@ class OutputChecks {
   void AddInput(std::string_view what, const std::string& path);
   // False with one message when path cannot be written: its folder is missing or not writable,
   // it is a folder or not a regular file, it is read-only, or it is an input or an output
-  // declared before. "-" stands for the standard output where allow_standard_output.
-  bool AddOutput(std::string_view what, const std::string& path, bool allow_standard_output,
-                 std::string* error);
+  // declared before. "-", or a path naming it, stands for the standard output, which takes one
+  // output only.
+  bool AddOutput(std::string_view what, const std::string& path, std::string* error);
 
  private:
   struct Entry {
@@ -42,8 +42,11 @@ class OutputChecks {
     std::filesystem::path file;
     bool is_input = false;
   };
+  bool TakeStandardOutput(std::string_view what, const std::string& path, std::string* error);
+
   std::vector<Entry> entries_;
   std::vector<std::filesystem::path> writable_folders_;
+  std::string standard_output_taker_;  // "the trace '-'", once an output takes it
 };
 
 // The name the runner gives itself in its messages and --version.

@@ -7,11 +7,11 @@
 
 #include "platform/backends/headless/flights.h"
 #include "platform/backends/headless/output.h"
-#include "platform/encoders/png.h"
 #include "platform/backends/headless/trace.h"
 #include "platform/common/gif_encoder.h"
 #include "platform/common/gif_recorder.h"
 #include "platform/common/scale_block.h"
+#include "platform/encoders/png.h"
 #include "platform/kernel/graph.h"
 
 namespace loftan::headless {
@@ -35,8 +35,8 @@ struct Recording {
   std::string trace_buffer;
   std::unique_ptr<gif::GifRecorder> run_gif;   // --gif: the whole run
   std::unique_ptr<gif::GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
-  std::unique_ptr<FlightTable> flights;   // --flights
-  gif::WrittenRects written;              // what each drawing wrote since the last wait
+  std::unique_ptr<FlightTable> flights;        // --flights
+  gif::WrittenRects written;                   // what each drawing wrote since the last wait
 };
 
 Recording recording;
@@ -57,7 +57,8 @@ void WritePicture(std::string_view what, const std::string& path) {
   std::string reason;
   const scale::IndexedBlock picture =
       scale::ScaleBlock(graph::Pixels(), graph::kWidth, kScreen, recording.settings->picture_scale);
-  if (!encoders::EncodeIndexedPng(picture.pixels.data(), picture.width, picture.height, &png, &reason)) {
+  if (!encoders::EncodeIndexedPng(picture.pixels.data(), picture.width, picture.height, &png,
+                                  &reason)) {
     ReportOutputFailure(what, path, reason);
     return;
   }
@@ -66,7 +67,7 @@ void WritePicture(std::string_view what, const std::string& path) {
 
 std::unique_ptr<gif::GifRecorder> StartGif(std::uint64_t now_ms) {
   return std::make_unique<gif::GifRecorder>(now_ms, graph::Pixels(), recording.settings->gif_loop,
-                                       recording.settings->picture_scale);
+                                            recording.settings->picture_scale);
 }
 
 void WriteGif(std::string_view what, const std::string& path, gif::GifRecorder* gif,
@@ -99,25 +100,23 @@ bool CheckOutputs(const Settings& settings, std::string* error) {
   OutputChecks checks;
   checks.AddInput("key script", settings.script_path);
   checks.AddInput("configuration file", kConfigFileName);
-  if (!settings.trace_path.empty() &&
-      !checks.AddOutput(kTraceOutput, settings.trace_path, /*allow_standard_output=*/true, error)) {
+  if (!settings.trace_path.empty() && !checks.AddOutput(kTraceOutput, settings.trace_path, error)) {
     return false;
   }
   if (!settings.screenshot_path.empty() &&
-      !checks.AddOutput(kScreenshotOutput, settings.screenshot_path, false, error)) {
+      !checks.AddOutput(kScreenshotOutput, settings.screenshot_path, error)) {
     return false;
   }
   for (const Snap& snap : settings.script.snaps) {
     if (snap.animated && GifRefused(kSnapOutput, snap.path, error)) return false;
-    if (!checks.AddOutput(kSnapOutput, snap.path, false, error)) return false;
+    if (!checks.AddOutput(kSnapOutput, snap.path, error)) return false;
   }
   if (!settings.flights_path.empty() &&
-      !checks.AddOutput(kFlightsOutput, settings.flights_path, false, error)) {
+      !checks.AddOutput(kFlightsOutput, settings.flights_path, error)) {
     return false;
   }
-  if (!settings.gif_path.empty() &&
-      (GifRefused(kGifOutput, settings.gif_path, error) ||
-       !checks.AddOutput(kGifOutput, settings.gif_path, false, error))) {
+  if (!settings.gif_path.empty() && (GifRefused(kGifOutput, settings.gif_path, error) ||
+                                     !checks.AddOutput(kGifOutput, settings.gif_path, error))) {
     return false;
   }
   return true;
@@ -170,7 +169,8 @@ void RecordKeyWait() {
 void TakeDueSnaps(std::size_t keys_read, std::uint64_t now_ms) {
   if (recording.settings == nullptr) return;
   const auto& snaps = recording.settings->script.snaps;
-  while (recording.next_snap < snaps.size() && snaps[recording.next_snap].keys_before <= keys_read) {
+  while (recording.next_snap < snaps.size() &&
+         snaps[recording.next_snap].keys_before <= keys_read) {
     const Snap& snap = snaps[recording.next_snap];
     if (snap.animated) {
       WriteGif(kSnapOutput, snap.path, recording.part_gif.get(), now_ms + kGifHoldMs);
