@@ -1,15 +1,15 @@
 // loftan-headless --flights: one CSV row per circle of the trace, numbered by shot and step,
 // with the velocity and angle the status line showed and how each flight ended; refused
 // entries give no rows; the file follows the runner's output rule.
-#include "platform/backends/headless/flights.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/backends/headless/flights.h"
 #include "run_headless.h"
 
 namespace loftan {
@@ -84,8 +84,27 @@ TEST(HeadlessFlights, RowsAgreeWithTheTracesCirclesShotByShot) {
        {"\"1000\",\"80\"", "\"-50\",\"45\""},
        {"landing", "landing"},
        {29, 1}},
-      {"only refused entries: the header alone", test::kIniCursorHSoundY, "x\\r50\\r90\\r", {}, {},
+      {"only refused entries: the header alone",
+       test::kIniCursorHSoundY,
+       "x\\r50\\r90\\r",
+       {},
+       {},
        {}},
+      // The status line is cut at 255 characters, 221 of them left for the angle here; the
+      // table holds the whole text the program converted.
+      {"an angle longer than the status line shows",
+       test::kIniCursorHSoundY,
+       "50\\r" + std::string(240, '0') + "45\\r",
+       {"\"50\",\"" + std::string(240, '0') + "45\""},
+       {"landing"},
+       {26}},
+      // The entry keeps 255 characters and drops the rest: 255 zeros are the angle, 0.
+      {"an angle longer than the entry keeps",
+       test::kIniCursorHSoundY,
+       "50\\r" + std::string(298, '0') + "45\\r",
+       {"\"50\",\"" + std::string(255, '0') + "\""},
+       {"landing"},
+       {5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,6 +173,8 @@ TEST(HeadlessFlights, TheFileFollowsTheOutputRule) {
 // The runner always sees a wait for a key after a flight; a table taken before it says so.
 TEST(HeadlessFlights, AFlightNotOverWhenTheTableIsTakenEndsInFlight) {
   headless::FlightTable table;
+  // The angle's keys as the program reads them, then the status line showing them.
+  for (const char key : std::string_view("1,5\"\r")) table.Observe(backend::TraceEvent::Key(key));
   const std::string status = "Pocetna brzina = 7 m/s,   ugao = 1,5\"\xF8";
   table.Observe({.kind = backend::TraceKind::kText, .a = 175, .b = 444, .text = status});
   table.Observe({.kind = backend::TraceKind::kCircle, .a = 40, .b = 400, .c = 15, .d = 14});

@@ -95,9 +95,9 @@ constexpr Option kOptions[] = {
      .value_name = "FILE",
      .value = &CommandLine::flights_path,
      .empty_needs = "a file name",
-     .help = "a CSV table of every circle drawn: shot, velocity and angle as\n"
-             "shown, step, x and y of the program, the centre on the screen, and\n"
-             "how the flight ended (landing, right edge, in flight)"},
+     .help = "a CSV table of every circle drawn: shot, velocity as shown and\n"
+             "angle as typed, step, x and y of the program, the centre on the\n"
+             "screen, and how the flight ended (landing, right edge, in flight)"},
     {.name = "--no-graphics",
      .flag = &CommandLine::no_graphics,
      .help = "graphics fail to open, as with no display"},

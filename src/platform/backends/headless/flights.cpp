@@ -1,6 +1,7 @@
 // Rows of the flights table from the events of a run. A flight is the circles between two
-// waits for a key; its velocity and angle are those of the status line drawn before its first
-// circle, and its ending is told by the landing tone or by where its last circle stood.
+// waits for a key; its velocity is the one of the status line drawn before its first circle, its
+// angle the text of the entry ended last before it (the status line may cut it), and its ending
+// is told by the landing tone or by where its last circle stood.
 #include "platform/backends/headless/flights.h"
 
 #include <string_view>
@@ -24,11 +25,14 @@ constexpr int kRightMargin = 10;
 constexpr int kLandingHz = 500;
 constexpr int kRightBound = graph::kWidth - 1 - kRightMargin;
 
-// The status line: "Pocetna brzina = " velocity " m/s,   ugao = " angle and the degree sign
-// (code page 437), cut at 255 characters like any short string.
+// The status line: "Pocetna brzina = " velocity " m/s,   ugao = " angle and the degree sign,
+// cut at 255 characters like any short string; the velocity, at most 11 characters, is never cut.
 constexpr std::string_view kStatusHead = "Pocetna brzina = ";
 constexpr std::string_view kStatusMiddle = " m/s,   ugao = ";
-constexpr char kDegreeSign = '\xF8';
+// The line entry keeps every key read but Enter (Escape ends the program), up to the 255
+// characters of a short string, and the program converts that text.
+constexpr int kEnter = 13;
+constexpr std::size_t kEntryLimit = 255;
 
 constexpr std::string_view kHeader = "shot,velocity,angle,step,x,y,centre_x,centre_y,end\r\n";
 
@@ -55,14 +59,19 @@ void FlightTable::Observe(const backend::TraceEvent& event) {
       const std::size_t middle = rest.find(kStatusMiddle);
       if (middle == std::string_view::npos) return;
       status_velocity_ = rest.substr(0, middle);
-      std::string_view angle = rest.substr(middle + kStatusMiddle.size());
-      if (angle.ends_with(kDegreeSign)) angle.remove_suffix(1);
-      status_angle_ = angle;
       return;
     }
+    case TraceKind::kKey:
+      if (event.a == kEnter) {
+        last_entry_ = entry_;
+        entry_.clear();
+      } else if (entry_.size() < kEntryLimit) {
+        entry_ += static_cast<char>(event.a);
+      }
+      return;
     case TraceKind::kCircle: {
       if (!flying_) {
-        flights_.push_back({status_velocity_, status_angle_, rows_.size()});
+        flights_.push_back({status_velocity_, last_entry_, rows_.size()});
         flying_ = true;
       }
       const int step = static_cast<int>(rows_.size() - flights_.back().first_row);

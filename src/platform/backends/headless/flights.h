@@ -1,6 +1,6 @@
 // The table of every flight (--flights FILE.csv): one row per circle the program drew, found
-// from the platform events the runner sees anyway (circles, the status line's text, tones, waits
-// for a key), so the program itself knows nothing of it.
+// from the platform events the runner sees anyway (keys read, circles, the status line's text,
+// tones, waits for a key), so the program itself knows nothing of it.
 #pragma once
 
 #include <string>
@@ -22,8 +22,8 @@ class FlightTable {
  private:
   enum class Ending { kInFlight, kLanding, kRightEdge };
   struct Flight {
-    std::string velocity;  // as the status line shows them
-    std::string angle;
+    std::string velocity;  // as the status line shows it: the number the program converted
+    std::string angle;     // the text the program converted, as typed
     std::size_t first_row = 0;
     bool landing_tone = false;
     Ending ending = Ending::kInFlight;
@@ -40,7 +40,8 @@ class FlightTable {
   std::vector<Row> rows_;
   bool flying_ = false;
   std::string status_velocity_;
-  std::string status_angle_;
+  std::string entry_;       // the keys read since the last Enter, as the entry keeps them
+  std::string last_entry_;  // the text of the last entry ended by Enter
 };
 
 }  // namespace loftan::headless
