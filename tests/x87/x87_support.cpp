@@ -1,5 +1,5 @@
 // The tally of the x86-64 cross-checks: a summary line for every check, and a test failure
-// listing the first differences.
+// listing the first differences, or saying that nothing was compared.
 #include "x87_support.h"
 
 #include <cstdio>
@@ -22,6 +22,9 @@ Tally::~Tally() {
   std::string list;
   for (const std::string& line : firsts_) list += "\n  " + line;
   EXPECT_EQ(different_, 0) << what_ << ": first differences:" << list;
+  // A loop that ran zero times (a count scaled to nothing, a source that gave no operands)
+  // compares nothing and must not pass for a check that held.
+  EXPECT_GT(compared_, 0) << what_ << ": nothing was compared";
 }
 
 }  // namespace loftan::test

@@ -43,7 +43,8 @@ inline int Count(int full) {
 #endif
 }
 
-// Results compared, and how they differed. Where x87 gives a subnormal (or rounds up to the
+// Results compared, and how they differed; checked as it goes out of scope, where no comparison
+// at all fails as a difference does. Where x87 gives a subnormal (or rounds up to the
 // smallest normal from below it) the type, having no subnormals, gives 0 or the smallest
 // normal of the same sign: such pairs are counted apart, not as differences.
 class Tally {
