@@ -20,16 +20,15 @@ import sys
 import tempfile
 import unittest
 
-from PIL import Image, ImageSequence
-
-import wine_runs
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import loftan_support as support  # noqa: E402
 
 PROGRAMS = os.path.abspath(sys.argv[1]) if len(sys.argv) > 3 else ""
 BUILD = os.path.abspath(sys.argv[2]) if len(sys.argv) > 3 else ""
 LINUX_RUNNER = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else ""
-WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine-run.sh")
+WINE_RUN = os.path.join(support.SOURCE_DIR, "cmake", "wine-run.sh")
 LIMIT = 120
-INI = b"CURSOR = H\r\nSOUND = Y\r\n"
+INI = support.INI
 CONFIG_LINE = "LOFTAN: Configuration error. Please consult the manual."
 CONFIG_STATUS = 77
 USAGE_STATUS = 2
@@ -71,7 +70,7 @@ def windows_path(path):
 
 class Boxes(unittest.TestCase):
     def setUp(self):
-        self.folder = wine_runs.run_folder(BUILD, "Win32Boxes." + self.id().split(".")[-1])
+        self.folder = support.run_folder(BUILD, "Win32Boxes." + self.id().split(".")[-1])
         self.box_file = os.path.join(self.folder, "box.txt")
         self.env = dict(os.environ, LOFTAN_BOX_FILE=windows_path(self.box_file))
 
@@ -139,19 +138,6 @@ class Boxes(unittest.TestCase):
         self.assertEqual((run.returncode, box), (1, ""))
 
 
-def frames(path):
-    """Each frame of a GIF as PIL decodes it: its rectangle, delay, disposal and the whole
-    picture shown then; and the loop setting."""
-    with Image.open(path) as image:
-        loop = image.info.get("loop")
-        decoded = []
-        for frame in ImageSequence.Iterator(image):
-            decoded.append((frame.tile[0][1] if frame.tile else None, frame.info.get("duration"),
-                            getattr(frame, "disposal_method", None),
-                            frame.convert("RGB").tobytes()))
-    return loop, decoded
-
-
 class Gifs(unittest.TestCase):
     RUNS = [
         ("a shot", ["--type", "50\\r45\\r"], "run.gif"),
@@ -165,7 +151,7 @@ class Gifs(unittest.TestCase):
             with self.subTest(name):
                 decoded = []
                 for system in ("linux", "windows"):
-                    folder = wine_runs.run_folder(BUILD, "Win32Gif-" + system)
+                    folder = support.run_folder(BUILD, "Win32Gif-" + system)
                     with open(os.path.join(folder, "loftan.ini"), "wb") as file:
                         file.write(INI)
                     with open(os.path.join(folder, "keys.txt"), "w") as file:
@@ -177,7 +163,7 @@ class Gifs(unittest.TestCase):
                     run = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
                                          capture_output=True, timeout=LIMIT)
                     self.assertIn(run.returncode, (0, 1), run.stderr)
-                    decoded.append(frames(os.path.join(folder, gif)))
+                    decoded.append(support.gif_frames(os.path.join(folder, gif)))
                 (linux_loop, linux), (windows_loop, windows) = decoded
                 self.assertEqual(windows_loop, linux_loop)
                 self.assertGreater(len(linux), 1)
@@ -204,4 +190,4 @@ class Manual(unittest.TestCase):
 if __name__ == "__main__":
     if not LINUX_RUNNER:
         sys.exit(__doc__)
-    unittest.main(argv=[sys.argv[0]], verbosity=2)
+    support.run_tests()

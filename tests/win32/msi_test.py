@@ -17,8 +17,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import real_window_test as window  # noqa: E402  (its Xvfb, keys and picture comparison)
-import wine_runs  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import loftan_support as support  # noqa: E402
+import real_window_test as window  # noqa: E402  (the window test the installed program takes)
 
 MSI = os.path.abspath(sys.argv[1]) if len(sys.argv) > 3 else ""
 OLDER = os.path.abspath(sys.argv[2]) if len(sys.argv) > 3 else ""
@@ -78,11 +79,11 @@ def read_lnk(path):
 class Installer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        wine_runs.require_x_tools()
+        support.require_x_tools(deps_group="windows")
 
     def setUp(self):
-        self.folder = wine_runs.run_folder(BUILD,
-                                           "WindowsInstaller." + self.id().split(".")[-1])
+        self.folder = support.run_folder(BUILD,
+                                         "WindowsInstaller." + self.id().split(".")[-1])
         # A fresh prefix each test, and a home of its own, so Wine's menu builder (turned off
         # anyway) and its folder links cannot touch the user's.
         self.prefix = os.path.join(self.folder, "wine")
@@ -264,4 +265,7 @@ if __name__ == "__main__":
     suite.addTests(loader.loadTestsFromTestCase(Installer))
     suite.addTest(InstalledWindow("test_typed_shot_shows_the_headless_picture_and_escape_ends"))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # Everything skipped (the X tools missing) is not an installer that passed.
+    sys.exit(support.SKIP_STATUS if len(result.skipped) == result.testsRun else 0)

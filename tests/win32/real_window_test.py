@@ -12,32 +12,25 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from PIL import Image
-
-import wine_runs
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import loftan_support as support  # noqa: E402
+from loftan_support import black_outside, differences, find_picture  # noqa: E402,F401
 
 PROGRAMS = os.path.abspath(sys.argv[1]) if len(sys.argv) > 2 else ""
 BUILD = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
-WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine-run.sh")
+WINE_RUN = os.path.join(support.SOURCE_DIR, "cmake", "wine-run.sh")
 # A prefix of its own: the headless suite's Wine session has no display.
 PREFIX = os.path.join(BUILD, "wine-window")
-INI = b"CURSOR = H\r\nSOUND = Y\r\n"
-PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
-INDEX_OF = {rgb: i for i, rgb in enumerate(PALETTE)}
+INI = support.INI
 ESCAPE_STATUS = 1
 CONFIG_ERROR_STATUS = 77
 BREAK_STATUS = 255
 CONFIG_ERROR_LINE = "LOFTAN: Configuration error. Please consult the manual."
 # Generous limits for a shared machine: tests poll for a state and stop once it is reached.
-START_LIMIT = 60
-PICTURE_LIMIT = 60
 EXIT_LIMIT = 30
-POLL = 0.1
 # The headless reference waits at its last prompt this long (virtual time), so its trace holds
 # the cursor's blinking.
 BLINK_WHILE = "wait 60000\n"
@@ -52,19 +45,6 @@ def wine_env(display):
                 "WINEDLLOVERRIDES": "mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="})
     env.pop("WAYLAND_DISPLAY", None)
     return env
-
-
-def picture_of(image):
-    """An image as palette indices, row-major; None when a colour is not in the palette."""
-    rgb = image.convert("RGB")
-    width, height = rgb.size
-    indices = bytearray(width * height)
-    for i, (r, g, b) in enumerate(rgb.getdata()):
-        index = INDEX_OF.get(r << 16 | g << 8 | b)
-        if index is None:
-            return None
-        indices[i] = index
-    return width, height, bytes(indices)
 
 
 def cursor_cells(trace_lines):
@@ -85,51 +65,19 @@ def cursor_cells(trace_lines):
     return box
 
 
-def differences(screen, reference, left=0, top=0, scale=1, ignore=None):
-    """Picture pixels that the screen (showing it at scale with its top left at left, top)
-    shows otherwise; ignore is a box (x0, y0, x1, y1) of picture pixels left out."""
-    width, _, pixels = screen
-    _, _, ref = reference
-    count = 0
-    for y in range(480):
-        row = (top + y * scale) * width + left
-        for x in range(640):
-            if ignore and ignore[0] <= x <= ignore[2] and ignore[1] <= y <= ignore[3]:
-                continue
-            if pixels[row + x * scale] != ref[y * 640 + x]:
-                count += 1
-    return count
-
-
-def black_outside(screen, left, top, shown_width, shown_height):
-    width, height, pixels = screen
-    for y in range(height):
-        for x in range(width):
-            inside = left <= x < left + shown_width and top <= y < top + shown_height
-            if not inside and pixels[y * width + x] != 0:
-                return False
-    return True
-
-
 class RealWindow(unittest.TestCase):
     SCREEN = (640, 480)
 
     @classmethod
     def setUpClass(cls):
-        wine_runs.require_x_tools()
+        support.require_x_tools(deps_group="windows")
 
     def setUp(self):
-        self.folder = wine_runs.run_folder(BUILD, "Win32RealWindow." + self.id().split(".")[-1])
+        self.folder = support.run_folder(BUILD, "Win32RealWindow." + self.id().split(".")[-1])
         with open(os.path.join(self.folder, "loftan.ini"), "wb") as ini:
             ini.write(INI)
-        read_end, write_end = os.pipe()
-        size = "%dx%dx24" % self.SCREEN
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
-                                      "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            self.display = ":" + numbers.readline().strip()
+        self.screen = support.XScreen(*self.SCREEN)
+        self.display = self.screen.display
         self.loftan = None
         self.addCleanup(self.stop)
 
@@ -138,31 +86,21 @@ class RealWindow(unittest.TestCase):
             self.loftan.kill()
             self.loftan.wait()
         subprocess.run([WINE_RUN, "--stop", PREFIX], check=False)
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.screen.stop()
 
     # --- the reference and the real program
 
     def headless(self, typed):
         """What loftan-headless.exe shows after the keys typed (runner escapes)."""
-        folder = tempfile.mkdtemp(prefix="reference-", dir=self.folder)
-        with open(os.path.join(folder, "loftan.ini"), "wb") as ini:
-            ini.write(INI)
-        with open(os.path.join(folder, "keys.txt"), "w") as keys:
-            keys.write(BLINK_WHILE)
-        args = ["--keys", "keys.txt", "--trace", "trace.txt", "--screenshot", "shot.png"]
-        if typed:
-            args = ["--type", typed] + args
-        run = subprocess.run([WINE_RUN, os.path.join(BUILD, "wine"),
-                              os.path.join(PROGRAMS, "loftan-headless.exe")] + args, cwd=folder,
-                             stdin=subprocess.DEVNULL, capture_output=True, timeout=EXIT_LIMIT)
-        self.assertEqual(run.returncode, 0, run.stderr)
-        with open(os.path.join(folder, "trace.txt")) as trace:
-            cursor = cursor_cells(trace.read().splitlines())
+        run = support.run_headless([WINE_RUN, os.path.join(BUILD, "wine"),
+                                    os.path.join(PROGRAMS, "loftan-headless.exe")],
+                                   ini=INI, typed=typed, keys=BLINK_WHILE, folder=self.folder,
+                                   timeout=EXIT_LIMIT)
+        self.assertEqual(run.status, 0, run.stderr)
+        cursor = cursor_cells(run.trace)
         self.assertIsNotNone(cursor, "no cursor in the headless trace")
-        picture = picture_of(Image.open(os.path.join(folder, "shot.png")))
-        self.assertIsNotNone(picture)
-        return picture, cursor
+        self.assertIsNotNone(run.screenshot)
+        return run.screenshot, cursor
 
     def start(self, ini=INI, as_if_double_clicked=False):
         with open(os.path.join(self.folder, "loftan.ini"), "wb") as file:
@@ -177,48 +115,31 @@ class RealWindow(unittest.TestCase):
                                            env=wine_env(self.display), stdin=subprocess.DEVNULL,
                                            stdout=subprocess.DEVNULL, stderr=stderr)
 
-    def window(self, name="^Loftan v1\\.0$"):
-        deadline = time.monotonic() + START_LIMIT
-        while time.monotonic() < deadline and self.loftan.poll() is None:
-            found = self.x(["xdotool", "search", "--onlyvisible", "--name", name])
-            if found:
-                return found.split()[0]
-            time.sleep(POLL)
-        self.fail("no window named %s appeared; console: %r" % (name, self.console()))
+    def running(self):
+        return self.loftan.poll() is None
 
-    def x(self, command):
-        run = subprocess.run(command, env=dict(os.environ, DISPLAY=self.display),
-                             capture_output=True, text=True, timeout=20)
-        return run.stdout if run.returncode == 0 else ""
+    def window(self, name=support.WINDOW_TITLE):
+        found = self.screen.window(name, self.running)
+        if found is None:
+            self.fail("no window named %s appeared; console: %r" % (name, self.console()))
+        return found
 
     def keys(self, *names, window=None):
-        if window is not None:
-            self.x(["xdotool", "windowfocus", "--sync", window])
-        self.x(["xdotool", "key", "--delay", "30"] + list(names))
+        self.screen.keys(*names, window=window)
 
     def capture(self):
-        path = os.path.join(self.folder, "capture.png")
-        if not self.x(["import", "-window", "root", "PNG24:" + path]) and not os.path.exists(path):
-            return None
-        try:
-            return picture_of(Image.open(path))
-        except OSError:
-            return None
+        return self.screen.capture(os.path.join(self.folder, "capture.png"))
 
     def shows(self, reference, left=0, top=0, scale=1):
         """Waits until the screen shows the reference (cursor cells aside)."""
         picture, cursor = reference
-        deadline = time.monotonic() + PICTURE_LIMIT
-        last = None
-        while time.monotonic() < deadline and self.loftan.poll() is None:
-            screen = self.capture()
-            if screen is not None:
-                last = differences(screen, picture, left, top, scale, cursor)
-                if last == 0:
-                    return screen
-            time.sleep(POLL)
-        self.fail("the screen never showed the headless picture (%s pixels differ at the "
-                  "end); console: %r" % (last, self.console()))
+        screen, last = self.screen.wait_until_shown(
+            picture, os.path.join(self.folder, "capture.png"), left, top, scale, cursor,
+            self.running)
+        if screen is None:
+            self.fail("the screen never showed the headless picture (%s pixels differ at the "
+                      "end); console: %r" % (last, self.console()))
+        return screen
 
     def exit_status(self):
         try:
@@ -254,7 +175,7 @@ class RealWindow(unittest.TestCase):
         self.shows(angle_prompt)
         self.keys("Return")
         # The flight has begun once the work area is cleared.
-        deadline = time.monotonic() + PICTURE_LIMIT
+        deadline = time.monotonic() + support.PICTURE_LIMIT
         flying = False
         while not flying and time.monotonic() < deadline and self.loftan.poll() is None:
             screen = self.capture()
@@ -313,13 +234,13 @@ class WideScreen(RealWindow):
 
         self.keys("alt+Return", window=window)
         # A window at the largest integer scale that fits with its frame: 1x on this screen.
-        deadline = time.monotonic() + PICTURE_LIMIT
+        deadline = time.monotonic() + support.PICTURE_LIMIT
         placed = None
         while placed is None and time.monotonic() < deadline and self.loftan.poll() is None:
             screen = self.capture()
             if screen is not None:
                 placed = find_picture(screen, prompt[0])
-            time.sleep(POLL)
+            time.sleep(support.POLL)
         self.assertIsNotNone(placed, "no window showing the picture at 1x after Alt+Enter")
         self.shows(prompt, placed[0], placed[1], 1)
 
@@ -336,18 +257,7 @@ class WideScreen(RealWindow):
     test_configuration_error_without_a_console_is_a_message_box = None
 
 
-def find_picture(screen, reference):
-    """Where the screen shows the picture's first row at 1x, if anywhere, as (left, top)."""
-    width, height, pixels = screen
-    first_row = reference[2][:640]
-    for y in range(height - 479):
-        x = pixels.find(first_row, y * width, (y + 1) * width)
-        if x >= 0:
-            return x - y * width, y
-    return None
-
-
 if __name__ == "__main__":
     if not BUILD:
         sys.exit(__doc__)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+    support.run_tests(sys.argv[3:], verbosity=1)
