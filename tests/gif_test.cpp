@@ -16,6 +16,7 @@
 
 #include "image.h"
 #include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 #include "platform/backends/headless/runner.h"
 #include "run_headless.h"
 
@@ -280,9 +281,6 @@ TEST(GifRecorder, FramesDelaysAndRectangles) {
 }
 
 TEST(GifRecorder, ThePaletteIsTheSixteenColoursAndLoopingIsAChoice) {
-  const std::uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   std::vector<std::uint8_t> picture(kFrameBytes);
   for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i % 16);
   for (const bool loop : {true, false}) {
@@ -295,7 +293,8 @@ TEST(GifRecorder, ThePaletteIsTheSixteenColoursAndLoopingIsAChoice) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a") << "delays need 89a";
     Gif gif;
     ASSERT_TRUE(Decode(bytes, &gif));
-    EXPECT_EQ(gif.palette, std::vector<std::uint32_t>(std::begin(kPalette), std::end(kPalette)));
+    // The program's table, whose colours GraphTest.PaletteIsTheDefaultSixteenColours pins.
+    EXPECT_EQ(gif.palette, std::vector<std::uint32_t>(palette::kRgb.begin(), palette::kRgb.end()));
     EXPECT_EQ(gif.loop_count, loop ? std::optional<int>(0) : std::nullopt);
     ASSERT_EQ(gif.frames.size(), 1u);
     EXPECT_TRUE(gif.frames[0].screen == picture) << "every index survives the round trip";

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "open_graphics.h"
 #include "platform/console/crt.h"
 #include "platform/kernel/font8x8.h"
+#include "platform/kernel/palette.h"
 #include "platform/backends/headless/runner.h"
 
 namespace loftan {
@@ -879,16 +881,25 @@ TEST_F(GraphTest, CloseGraphKeepsThePicture) {
   EXPECT_TRUE(Lit().empty()) << "opening again clears it";
 }
 
+// The tests' one statement of the colours: the encoders' tests hold their PNG and GIF palettes
+// against the program's table, and the Python tests read that table, so it is pinned here, in
+// full, by the colours' names.
 TEST_F(GraphTest, PaletteIsTheDefaultSixteenColours) {
   struct Case {
     int index;
     std::uint32_t rgb;
   };
-  const Case cases[] = {{kBlack, 0x000000},     {kBlue, 0x0000AA},     {kBrown, 0xAA5500},
-                        {kLightGray, 0xAAAAAA}, {kDarkGray, 0x555555}, {kYellow, 0xFFFF55},
-                        {kWhite, 0xFFFFFF}};
+  const Case cases[] = {
+      {kBlack, 0x000000},     {kBlue, 0x0000AA},       {kGreen, 0x00AA00},
+      {kCyan, 0x00AAAA},      {kRed, 0xAA0000},        {kMagenta, 0xAA00AA},
+      {kBrown, 0xAA5500},     {kLightGray, 0xAAAAAA},  {kDarkGray, 0x555555},
+      {kLightBlue, 0x5555FF}, {kLightGreen, 0x55FF55}, {kLightCyan, 0x55FFFF},
+      {kLightRed, 0xFF5555},  {kLightMagenta, 0xFF55FF}, {kYellow, 0xFFFF55},
+      {kWhite, 0xFFFFFF}};
+  static_assert(std::size(cases) == palette::kColours);
   for (const Case& c : cases) {
     EXPECT_EQ(graph::PaletteRgb(c.index), c.rgb) << c.index;
+    EXPECT_EQ(graph::PaletteRgb(c.index + palette::kColours), c.rgb) << "only the low 4 bits";
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/console/crt.h"
 #include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 #include "platform/encoders/png.h"
 #include "platform/backends/headless/runner.h"
 #include "platform/backends/headless/script.h"
@@ -425,14 +426,11 @@ TEST(HeadlessPng, EncodesSixteenColoursAtFourBitsAndDecodesToTheSameIndices) {
       << error;  // through the palette
   ASSERT_EQ(rgb.size(), std::size_t{640} * 480 * 3);
 
-  // The default 16-colour palette.
-  const std::uint32_t kExpected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  for (int x = 0; x < 16; ++x) {
+  // The program's table, whose colours GraphTest.PaletteIsTheDefaultSixteenColours pins.
+  for (int x = 0; x < palette::kColours; ++x) {
     SCOPED_TRACE(x);
     const std::uint8_t* p = &rgb[static_cast<std::size_t>(x) * 3];
-    EXPECT_EQ(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2], kExpected[x]);
+    EXPECT_EQ(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2], palette::Rgb(x));
   }
 
   test::Picture picture;
