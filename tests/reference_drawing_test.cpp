@@ -1,7 +1,8 @@
-// The kernel's fast drawing against the straightforward routines it replaced, kept here as the
-// reference: text cell by cell with every glyph pixel through one clipped span, lines and circles
-// pixel by pixel through the same clipped span. Both draw the same sequence over the same
-// many-coloured background, and the pictures must be identical pixel for pixel.
+// The kernel's fast drawing over a many-coloured background, where a write to a pixel that is
+// not the figure's shows: text against a straightforward routine (every glyph pixel of the font
+// through one clipped span); lines and circles against pictures drawn by hand, placed across
+// every edge and corner, and against themselves drawn whole in the middle of the screen, moved
+// and cut by the edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ constexpr int kMaxX = kW - 1;
 constexpr int kMaxY = kH - 1;
 constexpr int kCell = 8;
 
-// The reference routines, over a picture of their own.
+// The reference text routines, over a picture of their own.
 class Reference {
  public:
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(std::size_t{kW} * kH);
@@ -68,102 +69,6 @@ class Reference {
       if (vertical ? start > start_max : start + cell - 1 < 0) continue;
       Glyph(static_cast<int>(vertical ? fixed : start), static_cast<int>(vertical ? start : fixed),
             static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), size, vertical, colour);
-    }
-  }
-
-  void Line(int x1, int y1, int x2, int y2, int half, int colour) {
-    const int dx = std::abs(x2 - x1);
-    const int dy = std::abs(y2 - y1);
-    if (dy == 0) {
-      for (int y = y1 - half; y <= y1 + half; ++y) {
-        FillSpan(y, std::min(x1, x2), std::max(x1, x2), colour);
-      }
-      return;
-    }
-    if (dx == 0) {
-      for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
-        FillSpan(y, x1 - half, x1 + half, colour);
-      }
-      return;
-    }
-    if (dx >= dy) {
-      if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-      }
-      const int step_y = y2 > y1 ? 1 : -1;
-      int error = 2 * dy - dx;
-      for (int x = x1, y = y1; x <= x2; ++x) {
-        for (int row = y - half; row <= y + half; ++row) Plot(x, row, colour);
-        if (error > 0) {
-          y += step_y;
-          error -= 2 * dx;
-        }
-        error += 2 * dy;
-      }
-    } else {
-      if (y1 > y2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-      }
-      const int step_x = x2 > x1 ? 1 : -1;
-      int error = 2 * dx - dy;
-      for (int y = y1, x = x1; y <= y2; ++y) {
-        FillSpan(y, x - half, x + half, colour);
-        if (error > 0) {
-          x += step_x;
-          error -= 2 * dy;
-        }
-        error += 2 * dx;
-      }
-    }
-  }
-
-  void CircleOutline(int cx, int cy, int r, int colour) {
-    if (cx + r < 0 || cx - r > kMaxX || cy + r < 0 || cy - r > kMaxY) return;
-    int decision = 1 - r;
-    int x = 0;
-    int y = r;
-    bool stepped_in_y = true;
-    while (x <= y) {
-      if (x == 0) {
-        Plot(cx, cy - y, colour);
-        if (y != 0) {
-          Plot(cx, cy + y, colour);
-          Plot(cx - y, cy, colour);
-          Plot(cx + y, cy, colour);
-        }
-      } else if (x == y) {
-        if (!stepped_in_y) break;
-        Plot(cx - x, cy - y, colour);
-        Plot(cx + x, cy - y, colour);
-        Plot(cx - x, cy + y, colour);
-        Plot(cx + x, cy + y, colour);
-      } else {
-        for (const auto& [px, py] :
-             {std::pair{-x, -y}, {x, -y}, {-x, y}, {x, y}, {-y, -x}, {y, -x}, {-y, x}, {y, x}}) {
-          Plot(cx + px, cy + py, colour);
-        }
-      }
-      if (decision < 0) {
-        decision += 2 * x + 3;
-        stepped_in_y = false;
-      } else {
-        decision += 2 * (x - y) + 5;
-        --y;
-        stepped_in_y = true;
-      }
-      ++x;
-    }
-  }
-
-  // Circles centred off the screen draw nothing.
-  void Circle(int cx, int cy, int r, bool thick, int colour) {
-    if (cx < 0 || cx > kMaxX || cy < 0 || cy > kMaxY) return;
-    CircleOutline(cx, cy, r, colour);
-    if (thick) {
-      if (r > 0) CircleOutline(cx, cy, r - 1, colour);
-      CircleOutline(cx, cy, r + 1, colour);
     }
   }
 };
@@ -289,89 +194,147 @@ TEST_F(ReferenceDrawingTest, TextStringsMatchTheReference) {
   }
 }
 
-// Lines and circles that touch an edge from inside or reach one pixel past it: where the kernel
-// decides between its unchecked and its clipped loops.
-TEST_F(ReferenceDrawingTest, FiguresOnTheEdgesMatchTheReference) {
-  struct Figure {
-    int x1, y1, x2, y2;  // a line; a circle when x2 < -1000, of radius y2
-  };
-  std::vector<Figure> figures;
-  for (int in : {0, 1, -1}) {
-    const int left = in, right = kMaxX - in, top = in, bottom = kMaxY - in;
-    for (const Figure& f : std::initializer_list<Figure>{
-             {left, 100, left + 20, 300},
-             {left, 100, left + 200, 130},  // steep, shallow
-             {right, 100, right - 20, 300},
-             {right, 100, right - 200, 130},
-             {100, top, 300, top + 20},
-             {100, top, 130, top + 200},
-             {100, bottom, 300, bottom - 20},
-             {100, bottom, 130, bottom - 200},
-             {left, 50, left, 400},
-             {30, top, 600, top},  // vertical, horizontal
-             {right, 50, right, 400},
-             {30, bottom, 600, bottom},
-             {left + 1, 200, -2000, 1},
-             {200, top + 1, -2000, 1},
-             {right - 1, 200, -2000, 1},
-             {200, bottom - 1, -2000, 1},
-             {left + 15, top + 15, -2000, 15},
-             {right - 15, bottom - 15, -2000, 15},
-         }) {
-      figures.push_back(f);
+// Small lines and circles drawn by hand: the pixels each sets, '#' in rows of '.', and its
+// drawing call in the picture's own coordinates (the picture's top left at 0, 0).
+struct HandDrawn {
+  const char* what;
+  bool circle;
+  int x1, y1, x2, y2;  // a line's ends; a circle's centre, and its radius in x2
+  bool thick;
+  std::vector<std::string_view> rows;
+};
+
+const HandDrawn kHandDrawn[] = {
+    {"shallow", false, 0, 0, 6, 2, false, {"##.....", "..###..", ".....##"}},
+    {"shallow, falling", false, 0, 2, 6, 0, false, {".....##", "..###..", "##....."}},
+    {"steep", false, 0, 0, 2, 6, false, {"#..", "#..", ".#.", ".#.", ".#.", "..#", "..#"}},
+    {"a tie halfway keeps the row of the left end", false, 0, 0, 4, 1, false, {"###..", "...##"}},
+    {"a tie halfway keeps the column of the upper end", false, 0, 0, 1, 4, false,
+     {"#.", "#.", "#.", ".#", ".#"}},
+    {"diagonal, rising", false, 0, 3, 3, 0, false, {"...#", "..#.", ".#..", "#..."}},
+    {"shallow, thick: a column of 3 at each point", false, 0, 1, 6, 3, true,
+     {"##.....", "#####..", "#######", "..#####", ".....##"}},
+    {"steep, thick: a row of 3 at each point", false, 1, 0, 3, 6, true,
+     {"###..", "###..", ".###.", ".###.", ".###.", "..###", "..###"}},
+    {"horizontal, thick", false, 0, 1, 4, 1, true, {"#####", "#####", "#####"}},
+    {"vertical, thick", false, 1, 0, 1, 4, true, {"###", "###", "###", "###", "###"}},
+    {"circle, radius 2", true, 2, 2, 2, 0, false, {".###.", "#...#", "#...#", "#...#", ".###."}},
+    {"circle, radius 3", true, 3, 3, 3, 0, false,
+     {"..###..", ".#...#.", "#.....#", "#.....#", "#.....#", ".#...#.", "..###.."}},
+    {"circle, radius 2, thick: the rings of radii 1, 2 and 3", true, 3, 3, 2, 0, true,
+     {"..###..", ".#####.", "##.#.##", "###.###", "##.#.##", ".#####.", "..###.."}},
+};
+
+// Each figure inside the screen, then crossing each edge by every amount from touching it to
+// all but one pixel, and wholly past it; and into each corner along the diagonal: where the
+// kernel decides between its unchecked and its clipped loops. What remains is the picture cut
+// by the edges (a circle: nothing when its centre is off the screen), and nothing else changed.
+TEST_F(ReferenceDrawingTest, HandDrawnFiguresAreCutByEveryEdgeAndCorner) {
+  for (const HandDrawn& figure : kHandDrawn) {
+    SCOPED_TRACE(figure.what);
+    const int w = static_cast<int>(figure.rows[0].size());
+    const int h = static_cast<int>(figure.rows.size());
+    std::vector<std::pair<int, int>> places = {{301, 203}};
+    for (int k = 0; k <= std::max(w, h); ++k) {
+      places.insert(places.end(), {{-k, 203}, {kW - w + k, 203}, {301, -k}, {301, kH - h + k},
+                                   {-k, -k}, {kW - w + k, -k}, {-k, kH - h + k},
+                                   {kW - w + k, kH - h + k}});
     }
-  }
-  Background();
-  int colour = 0;
-  for (const bool thick : {false, true}) {
-    SetLineStyle(kSolidLn, 0, thick ? kThickWidth : kNormWidth);
-    for (const Figure& f : figures) {
-      colour = (colour + 3) % 16;
+    int colour = 0;
+    for (const auto& [left, top] : places) {
+      SCOPED_TRACE(::testing::Message() << "the picture's top left at " << left << ", " << top);
+      colour = (colour + 5) % 16;
+      Background();
       SetColor(colour);
-      if (f.x2 < -1000) {
-        Circle(f.x1, f.y1, f.y2);
-        reference_.Circle(f.x1, f.y1, f.y2, thick, colour);
+      SetLineStyle(kSolidLn, 0, figure.thick ? kThickWidth : kNormWidth);
+      if (figure.circle) {
+        Circle(left + figure.x1, top + figure.y1, figure.x2);
       } else {
-        Line(f.x1, f.y1, f.x2, f.y2);
-        reference_.Line(f.x1, f.y1, f.x2, f.y2, thick ? 1 : 0, colour);
+        Line(left + figure.x1, top + figure.y1, left + figure.x2, top + figure.y2);
       }
-      ASSERT_EQ(FirstDifferenceAnywhere(), "")
-          << (thick ? "thick " : "") << f.x1 << ", " << f.y1 << " " << f.x2 << ", " << f.y2;
+      const int cx = left + figure.x1;
+      const int cy = top + figure.y1;
+      if (!figure.circle || (cx >= 0 && cx <= kMaxX && cy >= 0 && cy <= kMaxY)) {
+        for (int row = 0; row < h; ++row) {
+          for (int col = 0; col < w; ++col) {
+            if (figure.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] == '#') {
+              reference_.Plot(left + col, top + row, colour);
+            }
+          }
+        }
+      }
+      ASSERT_EQ(FirstDifferenceAnywhere(), "");
     }
   }
 }
 
-// Lines and circles of every kind, most on the screen, some across or beyond its edges.
-TEST_F(ReferenceDrawingTest, LinesAndCirclesMatchTheReference) {
+// Lines and circles of every kind, most on the screen, some across or beyond its edges: each is
+// the same figure drawn whole in the middle of a blank screen, moved to its place and cut by
+// the edges (a circle centred off the screen draws nothing).
+TEST_F(ReferenceDrawingTest, FiguresAcrossTheEdgesAreTheWholeFiguresCut) {
+  struct Figure {
+    bool circle, thick;
+    int x1, y1, x2, y2, r, colour;
+  };
   std::mt19937 random(20240611);  // a fixed seed: the same figures every run
   std::uniform_int_distribution<int> near_x(-60, kW + 60);
   std::uniform_int_distribution<int> near_y(-60, kH + 60);
   std::uniform_int_distribution<int> offset(-40, 40);
   std::uniform_int_distribution<int> radius(0, 120);
   std::uniform_int_distribution<int> colour_of(0, 15);
-  Background();
+  std::vector<Figure> figures;
   for (int i = 0; i < 4000; ++i) {
-    const bool thick = i % 3 == 0;
-    const int half = thick ? 1 : 0;
-    const int colour = colour_of(random);
-    SetColor(colour);
-    SetLineStyle(kSolidLn, 0, thick ? kThickWidth : kNormWidth);
-    const int x1 = near_x(random);
-    const int y1 = near_y(random);
-    int x2 = x1 + offset(random);
-    int y2 = y1 + offset(random);
-    if (i % 5 == 1) x2 = x1;  // vertical
-    if (i % 5 == 2) y2 = y1;  // horizontal
-    if (i % 2 == 0) {
-      Line(x1, y1, x2, y2);
-      reference_.Line(x1, y1, x2, y2, half, colour);
+    Figure f{i % 2 == 1, i % 3 == 0, near_x(random), near_y(random), 0, 0, 0, colour_of(random)};
+    f.x2 = f.x1 + offset(random);
+    f.y2 = f.y1 + offset(random);
+    if (i % 5 == 1) f.x2 = f.x1;  // vertical
+    if (i % 5 == 2) f.y2 = f.y1;  // horizontal
+    if (f.circle) f.r = radius(random);
+    figures.push_back(f);
+  }
+  const auto draw = [](const Figure& f, int dx, int dy) {
+    SetLineStyle(kSolidLn, 0, f.thick ? kThickWidth : kNormWidth);
+    if (f.circle) {
+      Circle(f.x1 + dx, f.y1 + dy, f.r);
     } else {
-      const int r = radius(random);
-      Circle(x1, y1, r);
-      reference_.Circle(x1, y1, r, thick, colour);
+      Line(f.x1 + dx, f.y1 + dy, f.x2 + dx, f.y2 + dy);
     }
-    const std::string difference = FirstDifferenceAnywhere();
-    ASSERT_EQ(difference, "") << "figure " << i << " from " << x1 << ", " << y1;
+  };
+
+  // Each whole figure, as offsets from its first point, drawn with that point in the middle.
+  constexpr int kMidX = kW / 2;
+  constexpr int kMidY = kH / 2;
+  static const std::uint8_t kBlackRow[kW] = {};
+  std::vector<std::vector<std::pair<int, int>>> whole(figures.size());
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    graph::ResetForTest();
+    test::OpenGraphics();
+    SetColor(kWhite);
+    draw(figures[i], kMidX - figures[i].x1, kMidY - figures[i].y1);
+    for (int y = 0; y < kH; ++y) {
+      const std::uint8_t* row = graph::Pixels() + static_cast<std::size_t>(y) * kW;
+      if (std::memcmp(row, kBlackRow, kW) == 0) continue;
+      for (int x = 0; x < kW; ++x) {
+        if (row[x] == 0) continue;
+        ASSERT_TRUE(x > 0 && x < kMaxX && y > 0 && y < kMaxY)
+            << "figure " << i << " does not fit the screen whole";
+        whole[i].emplace_back(x - kMidX, y - kMidY);
+      }
+    }
+  }
+
+  graph::ResetForTest();
+  test::OpenGraphics();
+  Background();
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    const Figure& f = figures[i];
+    SetColor(f.colour);
+    draw(f, 0, 0);
+    const bool centre_on_screen = f.x1 >= 0 && f.x1 <= kMaxX && f.y1 >= 0 && f.y1 <= kMaxY;
+    if (!f.circle || centre_on_screen) {
+      for (const auto& [dx, dy] : whole[i]) reference_.Plot(f.x1 + dx, f.y1 + dy, f.colour);
+    }
+    ASSERT_EQ(FirstDifferenceAnywhere(), "") << "figure " << i << " from " << f.x1 << ", " << f.y1;
   }
 }
 
