@@ -23,7 +23,9 @@ wm=${LOFTAN_BENCH_WM:-}
 sound=${LOFTAN_BENCH_SOUND:-N}
 step_ms=25  # the flight's pause per step; the cursor blinks at 123 ms
 
-for tool in Xvfb xdotool cc $wm ${wm:+xprop}; do
+# The X screen, the window and the keys: the tests' own driver.
+support() { /usr/bin/python3 "$here/../tests/support/loftan_support.py" "$@"; }
+for tool in Xvfb xdotool import cc $wm ${wm:+xprop}; do
   command -v "$tool" >/dev/null || { echo "sdl_pacing: $tool is not installed" >&2; exit 2; }
 done
 for exe in "$loftan" "$headless"; do
@@ -37,7 +39,7 @@ loftan_pid=
 cleanup() {
   [ -n "$loftan_pid" ] && kill "$loftan_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true  # not our child: no wait
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -54,10 +56,9 @@ printf 'CURSOR = H\r\nSOUND = %s\r\n' "$sound" >"$work/loftan.ini"
 steps=$(cd "$work" && "$headless" --type '1000\r45\r' --trace - | grep -c " delay $step_ms\$")
 
 # An X server of our own, on a display number it picks itself.
-Xvfb -displayfd 1 -screen 0 "${screen}x24" -nolisten tcp >"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
+read -r display xvfb_pid < <(support xvfb "$screen") || true
+[ -n "${xvfb_pid:-}" ] || { echo "sdl_pacing: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=$display
 
 if [ -n "$wm" ]; then
   "$wm" >/dev/null 2>&1 &
@@ -73,26 +74,19 @@ fi
 (cd "$work" && LD_PRELOAD="$work/present_clock.so" LOFTAN_PRESENT_LOG="$work/presents" \
   exec "$work/stamp_exec" "$loftan") &
 loftan_pid=$!
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Loftan v1\.0$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "sdl_pacing: no window appeared" >&2; exit 1; }
-xdotool windowfocus --sync "$window"
+window=$(support window "$DISPLAY" --while "$loftan_pid" --limit 30) ||
+  { echo "sdl_pacing: no window appeared" >&2; exit 1; }
+support keys "$DISPLAY" "$window"  # focused, nothing typed yet
 
 sleep 1  # start-up settles
 blink_from=$(wc -l <"$work/presents")
 sleep "$blink_seconds"
 blink_to=$(wc -l <"$work/presents")
 
-xdotool type --delay 20 1000
-xdotool key Return
-xdotool type --delay 20 45
-xdotool key Return
+support keys "$DISPLAY" "$window" 1 0 0 0 Return 4 5 Return
 # Wait for the flight to end: the presents slow down to the cursor's blinking again.
 sleep $(( (steps * step_ms) / 1000 + 3 ))
-xdotool key Escape
+support keys "$DISPLAY" "$window" Escape
 wait "$loftan_pid" || true
 loftan_pid=
 

@@ -9,7 +9,7 @@ Imported by the tests (sys.path gets tests/support); run as a program by the she
   loftan_support.py xvfb WIDTHxHEIGHT           prints "DISPLAY PID" of a new Xvfb
   loftan_support.py window DISPLAY [--while PID] [--limit S] [--title REGEX]
                                                 prints the id of the first visible window
-  loftan_support.py keys DISPLAY WINDOW KEY...  focuses the window and types the keys
+  loftan_support.py keys DISPLAY WINDOW [KEY...] focuses the window and types the keys
   loftan_support.py shows DISPLAY REFERENCE.png CAPTURE.png [--limit S]
                                                 waits until the screen shows the picture
   loftan_support.py qemu ARCH                   the emulator's command words, one a line
@@ -197,14 +197,19 @@ class XScreen:
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
-    def x(self, command):
-        """Runs an X tool on the display; its standard output, or "" when it failed."""
+    def run_x(self, command):
+        """Runs an X tool on the display: True when it succeeded, and its standard output."""
         try:
             run = subprocess.run(command, env=self.env(), stdin=subprocess.DEVNULL,
                                  capture_output=True, text=True, timeout=X_COMMAND_LIMIT)
         except subprocess.TimeoutExpired:
-            return ""
-        return run.stdout if run.returncode == 0 else ""
+            return False, ""
+        return run.returncode == 0, run.stdout
+
+    def x(self, command):
+        """Runs an X tool on the display; its standard output, or "" when it failed."""
+        succeeded, out = self.run_x(command)
+        return out if succeeded else ""
 
     def window(self, title=WINDOW_TITLE, alive=None, limit=START_LIMIT):
         """The id of the first visible window whose name matches title, waiting up to limit
@@ -219,15 +224,15 @@ class XScreen:
 
     def keys(self, *names, window=None):
         """Types xdotool key names (e.g. "5", "Return", "alt+F4"), 30 ms apart, into the
-        window focused first, or where the focus is; False when xdotool failed."""
+        window focused first, or where the focus is; False when xdotool failed. With no
+        names the window is only focused."""
         if window is not None:
             # Where the window manager-less display refuses the focus, the keys still go to
             # the window under the pointer: only the typing's failure counts.
-            self.x(["xdotool", "windowfocus", "--sync", window])
-        run = subprocess.run(["xdotool", "key", "--delay", "30"] + list(names), env=self.env(),
-                             stdin=subprocess.DEVNULL, capture_output=True,
-                             timeout=X_COMMAND_LIMIT)
-        return run.returncode == 0
+            focused, _ = self.run_x(["xdotool", "windowfocus", "--sync", window])
+            if not names:
+                return focused
+        return self.run_x(["xdotool", "key", "--delay", "30"] + list(names))[0]
 
     def capture(self, path):
         """The whole screen, written to path as PNG and returned as picture_of gives it; None
@@ -402,7 +407,7 @@ def _main(argv):
     keys = commands.add_parser("keys", help="type xdotool key names into a window")
     keys.add_argument("display")
     keys.add_argument("window")
-    keys.add_argument("names", nargs="+")
+    keys.add_argument("names", nargs="*", help="none: the window is only focused")
     shows = commands.add_parser("shows", help="wait until the screen shows a picture")
     shows.add_argument("display")
     shows.add_argument("reference")
