@@ -158,14 +158,16 @@ def require_x_tools(tools=X_TOOLS, deps_group="test"):
 
 class XScreen:
     """An Xvfb display of its own (a free display number chosen by Xvfb), with xdotool and
-    import run on it. stop() ends it; it is also a context manager."""
+    import run on it. stop() ends it; it is also a context manager. detached: in a session of
+    its own, to outlive this process (the shell's xvfb command); otherwise it stays in the
+    caller's process group, so whatever ends a test's group ends its screen too."""
 
-    def __init__(self, width=WIDTH, height=HEIGHT):
+    def __init__(self, width=WIDTH, height=HEIGHT, detached=False):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
              "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=detached)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
             number = numbers.readline().strip()
@@ -441,7 +443,7 @@ def _main(argv):
         if not size:
             parser.error("the size is WIDTHxHEIGHT, e.g. 640x480")
         try:
-            screen = XScreen(int(size.group(1)), int(size.group(2)))
+            screen = XScreen(int(size.group(1)), int(size.group(2)), detached=True)
         except RuntimeError as error:
             print("loftan_support.py: %s" % error, file=sys.stderr)
             return 1
