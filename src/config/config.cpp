@@ -3,10 +3,11 @@
 // outcome into the configuration error or the run-time read error.
 #include "config/config.h"
 
+#include "config/diagnosis.h"
 #include "main/globals.h"
 #include "platform/console/crt.h"
-#include "platform/system/file.h"
 #include "platform/console/runtime.h"
+#include "platform/system/file.h"
 #include "util/mycrt.h"
 
 namespace loftan {
@@ -43,6 +44,7 @@ ConfigOutcome ReadErrorIn(ConfigOutcome outcome, ConfigField field, const myfile
   outcome.field = field;
   outcome.site = f.FailedSite();
   outcome.line = f.Line();
+  outcome.bytes_read = f.Position();
   return outcome;
 }
 
@@ -50,53 +52,24 @@ ConfigOutcome ConfigErrorAt(ConfigOutcome outcome, ConfigCheck check, const myfi
   outcome.check = check;
   // A check on a value runs after its line's CR (and perhaps its LF) was read.
   outcome.line = f.Line();
+  outcome.bytes_read = f.Position();
   return outcome;
 }
 
-// A value is read up to its CR: when the read went past an LF first, the line ended with LF
-// alone, the usual cause of a wrong value. Then the outcome names that line.
-bool LfWithoutCr(ConfigOutcome& outcome, int value_line, const myfile& f) {
-  if (f.Line() == value_line) return false;
-  outcome.check = ConfigCheck::kLfWithoutCr;
-  outcome.line = value_line;
-  return true;
-}
-
-// What each failed check asks of the file, in plain words, for the Windows message box.
-std::string_view Expected(ConfigCheck check) {
-  switch (check) {
-    case ConfigCheck::kNone: break;
-    case ConfigCheck::kFirstKey: return "The first line must begin with CURSOR = (then H or V).";
-    case ConfigCheck::kCursorValue:
-      return "After CURSOR = the line must hold H (a horizontal cursor) or V (a vertical one).";
-    case ConfigCheck::kEndsAfterCursor:
-      return "The file ends after the CURSOR line: a second line SOUND = Y or SOUND = N must "
-             "follow.";
-    case ConfigCheck::kSecondKey: return "The second line must begin with SOUND = (then Y or N).";
-    case ConfigCheck::kSoundValue:
-      return "After SOUND = the line must hold Y (sound on) or N (sound off).";
-    case ConfigCheck::kEndsAfterSound:
-      return "The SOUND line must end with a line end (CR LF, as Notepad writes it).";
-    case ConfigCheck::kLfWithoutCr:
-      return "The line ends with LF alone: Loftan needs CR LF line ends, as Notepad writes them.";
+// Notes how the value routine went through its field: what came first of an empty field, a
+// semicolon's line skip and an LF without a CR before it.
+void NoteValue(ConfigOutcome& outcome, const myfile& f) {
+  const myfile::Watch& watch = f.Watched();
+  outcome.value_ended_at_cr = watch.last_was_cr;
+  if (watch.first_was_cr) {
+    outcome.value_event = ValueEvent::kEmpty;
+  } else if (watch.semicolon >= 0 && (watch.bare_lf < 0 || watch.semicolon < watch.bare_lf)) {
+    outcome.value_event = ValueEvent::kSemicolon;
+  } else if (watch.bare_lf >= 0) {
+    outcome.value_event = ValueEvent::kBareLf;
+  } else {
+    outcome.value_event = ValueEvent::kPlain;
   }
-  return {};
-}
-
-std::string_view ReadErrorExpected(ConfigField field) {
-  switch (field) {
-    case ConfigField::kNone: break;
-    case ConfigField::kFirstKey: return "The file ends before CURSOR = is complete.";
-    case ConfigField::kCursorValue:
-      return "The CURSOR line has no line end (CR LF) after its letter.";
-    case ConfigField::kSeparator:
-      return "The file ends after the CURSOR line: a second line SOUND = Y or SOUND = N must "
-             "follow.";
-    case ConfigField::kSecondKey: return "The file ends before SOUND = is complete.";
-    case ConfigField::kSoundValue:
-      return "The SOUND line has no line end (CR LF) after its letter.";
-  }
-  return {};
 }
 
 void AppendHex4(ShortString& text, unsigned value) {
@@ -156,6 +129,15 @@ bool myfile::Read(char& c, ReadSite site) {
     failed_site_ = site;
     return false;
   }
+  if (site == ReadSite::kReadStrC) {
+    if (watch_.first < 0) {
+      watch_.first = position_;
+      watch_.first_was_cr = c == kCr;
+    }
+    if (c == kSemicolon && watch_.semicolon < 0) watch_.semicolon = position_;
+    if (c == kLf && watch_.bare_lf < 0) watch_.bare_lf = position_;
+    watch_.last_was_cr = c == kCr;
+  }
   ++position_;
   if (c == kLf) ++lines_ended_;
   return true;
@@ -207,39 +189,49 @@ char ReadStrC(myfile& f, char terminator) {
 ConfigOutcome ReadConfig(myfile& f) {
   ConfigOutcome outcome;  // a configuration error until the end is reached
 
-  const ShortString first_key = ReadStrN(f, kFirstKeyLength);
+  outcome.key_line = f.Line();
+  outcome.key = ReadStrN(f, kFirstKeyLength);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kFirstKey, f);
-  if (UpStr(first_key) != kFirstKey) return ConfigErrorAt(outcome, ConfigCheck::kFirstKey, f);
+  if (UpStr(outcome.key) != kFirstKey) return ConfigErrorAt(outcome, ConfigCheck::kFirstKey, f);
 
-  const int cursor_line = f.Line();
+  outcome.key_line = f.Line();
+  f.StartWatch();
   outcome.cursor = ReadStrC(f, kCr);
+  NoteValue(outcome, f);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kCursorValue, f);
-  if (!IsCursorShape(outcome.cursor)) {
-    return LfWithoutCr(outcome, cursor_line, f)
-               ? outcome
-               : ConfigErrorAt(outcome, ConfigCheck::kCursorValue, f);
-  }
+  if (!IsCursorShape(outcome.cursor)) return ConfigErrorAt(outcome, ConfigCheck::kCursorValue, f);
   if (f.Eof()) return ConfigErrorAt(outcome, ConfigCheck::kEndsAfterCursor, f);
 
   // No end test here: a file that ends before the lead byte is a read error.
+  bool line_started = false;
   for (;;) {
     char c = 0;
     if (!f.Read(c, ReadSite::kSeparator)) return ReadErrorIn(outcome, ConfigField::kSeparator, f);
-    if (IsLeadByte(c)) break;
+    // A semicolon anywhere, or a # first, makes the rest of a line a comment to a person.
+    if (c == kLf) {
+      outcome.lead_in_comment = false;
+      line_started = false;
+    } else if (c != ' ' && c != '\t' && c != kCr) {
+      if (c == kSemicolon || (c == '#' && !line_started)) outcome.lead_in_comment = true;
+      line_started = true;
+    }
+    if (IsLeadByte(c)) {
+      outcome.lead = c;
+      break;
+    }
   }
 
-  const ShortString second_key = ReadStrN(f, kSecondKeyLength);
+  outcome.key_line = f.Line();
+  outcome.key = ReadStrN(f, kSecondKeyLength);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kSecondKey, f);
-  if (UpStr(second_key) != kSecondKey) return ConfigErrorAt(outcome, ConfigCheck::kSecondKey, f);
+  if (UpStr(outcome.key) != kSecondKey) return ConfigErrorAt(outcome, ConfigCheck::kSecondKey, f);
 
-  const int sound_line = f.Line();
+  outcome.key_line = f.Line();
+  f.StartWatch();
   outcome.sound = ReadStrC(f, kCr);
+  NoteValue(outcome, f);
   if (f.Failed()) return ReadErrorIn(outcome, ConfigField::kSoundValue, f);
-  if (!IsSoundSwitch(outcome.sound)) {
-    return LfWithoutCr(outcome, sound_line, f)
-               ? outcome
-               : ConfigErrorAt(outcome, ConfigCheck::kSoundValue, f);
-  }
+  if (!IsSoundSwitch(outcome.sound)) return ConfigErrorAt(outcome, ConfigCheck::kSoundValue, f);
   if (f.Eof()) return ConfigErrorAt(outcome, ConfigCheck::kEndsAfterSound, f);
 
   outcome.result = ConfigResult::kAccepted;
@@ -262,7 +254,9 @@ void Halty() {
 bool InitConfig() {
   myfile f;
   if (!f.Open(kConfigFileName)) {
-    NoteStopCause({.kind = StopKind::kConfigNotOpened, .file = kConfigFileName});
+    NoteStopCause({.kind = StopKind::kConfigNotOpened,
+                   .file = kConfigFileName,
+                   .diagnosis = DiagnoseOpen(file::LastOpenFailure())});
     Halty();
   }
   const ConfigOutcome outcome = ReadConfig(f);
@@ -271,17 +265,14 @@ bool InitConfig() {
   switch (outcome.result) {
     case ConfigResult::kAccepted: break;
     case ConfigResult::kConfigError:
+    case ConfigResult::kReadError: {
+      const ConfigDiagnosis diagnosis = Diagnose(outcome);
       NoteStopCause({.kind = StopKind::kConfigFormat,
                      .file = kConfigFileName,
-                     .line = outcome.line,
-                     .expected = Expected(outcome.check)});
-      Halty();
-    case ConfigResult::kReadError:
-      NoteStopCause({.kind = StopKind::kConfigFormat,
-                     .file = kConfigFileName,
-                     .line = outcome.line,
-                     .expected = ReadErrorExpected(outcome.field)});
+                     .diagnosis = diagnosis.view()});
+      if (outcome.result == ConfigResult::kConfigError) Halty();
       RunError(kReadPastEndError, ReadErrorLocation(outcome.field, outcome.site));
+    }
   }
   CursorShape = outcome.cursor;
   SoundYN = outcome.sound;

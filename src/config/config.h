@@ -57,6 +57,18 @@ class myfile {  // NOLINT: the reader's own name for its file type
   bool Eof() const { return position_ >= size_; }
 
   bool Failed() const { return failed_site_ != ReadSite::kNone; }
+  // What the value routine read since the last StartWatch, for the diagnosis: the position of
+  // the first semicolon and of the first LF it read itself (not within a line skip), -1 for
+  // none, and whether its last byte was a CR.
+  void StartWatch() { watch_ = {}; }
+  struct Watch {
+    std::int64_t semicolon = -1;
+    std::int64_t bare_lf = -1;
+    std::int64_t first = -1;  // the position of its first byte
+    bool first_was_cr = false;
+    bool last_was_cr = false;
+  };
+  const Watch& Watched() const { return watch_; }
   // The line the read position is in, counting from 1 (a line ends at each LF read).
   int Line() const { return lines_ended_ + 1; }
   ReadSite FailedSite() const { return failed_site_; }
@@ -76,6 +88,7 @@ class myfile {  // NOLINT: the reader's own name for its file type
   char buffer_[kBufferSize] = {};
   int buffer_length_ = 0;
   int buffer_next_ = 0;
+  Watch watch_;
 };
 
 // Reads exactly n bytes; a CR or semicolon as the first byte also skips the rest of its line.
@@ -96,7 +109,14 @@ enum class ConfigCheck : std::uint8_t {
   kSecondKey,        // the sound line does not read "SOUND = "
   kSoundValue,       // its letter is not Y or N
   kEndsAfterSound,   // nothing after the sound line's CR (its LF is missing)
-  kLfWithoutCr,      // a value ran past an LF with no CR before it (LF line ends)
+};
+
+// How a value field was read, for the diagnosis.
+enum class ValueEvent : std::uint8_t {
+  kPlain,      // up to its CR, or to the end of the file, on one line
+  kEmpty,      // a CR right after the key: the rest of the line skipped, the value byte 0
+  kSemicolon,  // a semicolon skipped the rest of its line first; the value came from later on
+  kBareLf,     // an LF came first, with no CR before it: the line ended with LF alone
 };
 
 struct ConfigOutcome {
@@ -107,6 +127,15 @@ struct ConfigOutcome {
   ReadSite site = ReadSite::kNone;
   ConfigCheck check = ConfigCheck::kNone;  // configuration error: which check failed
   int line = 0;                            // either error: the line the reader was in (from 1)
+
+  // The reader's record of what it found, for a diagnosis true for the file at hand.
+  ShortString key;              // the key read last (the failed one, on a key error)
+  std::int64_t bytes_read = 0;  // how far the reader got
+  int key_line = 0;             // the line the failed key or value began on
+  ValueEvent value_event = ValueEvent::kPlain;  // of the value read last
+  bool value_ended_at_cr = false;               // that value ended at its CR, not at the file's end
+  char lead = 0;                                // the byte taken for the S of SOUND
+  bool lead_in_comment = false;                 // it stands in a comment (after ; or a first #)
 };
 
 // The whole reader without opening or ending anything: every fault is returned.

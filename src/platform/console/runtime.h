@@ -20,10 +20,12 @@ enum class StopKind : unsigned char {
 };
 struct StopCause {
   StopKind kind = StopKind::kNone;
-  const char* file = "";           // as the program named it (a static string)
-  int line = 0;                    // from 1; 0 when unknown
-  std::string_view expected = {};  // plain words, static storage
+  const char* file = "";            // as the program named it (a static string)
+  std::string_view diagnosis = {};  // what is wrong and what to do, in plain words (ASCII)
 };
+// Keeps a copy of the diagnosis text. When the environment variable LOFTAN_DIAGNOSIS_FILE names
+// an existing regular file (the desktop launcher makes one), Halt writes the text into it, so
+// that a program started from a menu can show it; the console line does not change.
 void NoteStopCause(const StopCause& cause);
 const StopCause& LastStopCause();
 // The run-time error line "Runtime error NNN at LOCATION." on the console, then Halt(code).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace loftan::file {
 
@@ -28,5 +29,10 @@ OpenFailure LastOpenFailure();
 // Reads up to count bytes into buffer: the number read, 0 at the end of the file, -1 on an error.
 int Read(int handle, char* buffer, int count);
 void Close(int handle);
+
+// Replaces the contents of the existing regular file name with text; nothing when there is no
+// such file (it is never made, and a link is not followed). For the stop diagnosis that a
+// launcher asks for; a failure is not reported, since the program is ending anyway.
+void ReplaceExisting(const char* name, std::string_view text);
 
 }  // namespace loftan::file

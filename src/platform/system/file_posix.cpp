@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string_view>
 
 #include "platform/system/file.h"
 
@@ -71,5 +72,20 @@ int Read(int handle, char* buffer, int count) {
 }
 
 void Close(int handle) { ::close(handle); }
+
+void ReplaceExisting(const char* name, std::string_view text) {
+  const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0) {
+    while (!text.empty()) {
+      const ssize_t wrote = ::write(fd, text.data(), text.size());
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) break;
+      text.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+  }
+  ::close(fd);
+}
 
 }  // namespace loftan::file

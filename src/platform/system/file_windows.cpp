@@ -73,4 +73,15 @@ int Read(int handle, char* buffer, int count) {
 
 void Close(int handle) { ::_close(handle); }
 
+void ReplaceExisting(const char* name, std::string_view text) {
+  const HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    DWORD wrote = 0;
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
+  }
+  CloseHandle(handle);
+}
+
 }  // namespace loftan::file

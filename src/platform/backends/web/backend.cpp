@@ -15,6 +15,7 @@
 
 #include "platform/kernel/changed_rect.h"
 #include "platform/console/crt.h"
+#include "platform/console/runtime.h"
 #include "platform/kernel/graph.h"
 #include "platform/kernel/palette.h"
 #include "platform/common/gif_recorder.h"
@@ -213,7 +214,8 @@ void Finish(int status) {
     web::StartAnimation(end_ms);
     web::EndAnimation(end_ms);
   }
-  loftan_web_finish(status & 0xFF);
+  const std::string_view diagnosis = LastStopCause().diagnosis;
+  loftan_web_finish(status & 0xFF, diagnosis.data(), static_cast<int>(diagnosis.size()));
 }
 
 }  // namespace backend

@@ -251,7 +251,9 @@ mergeInto(LibraryManager.library, {
   },
 
   loftan_web_finish__deps: ['$LoftanWeb'],
-  loftan_web_finish: function(status) {
+  // The page gets the diagnosis of a refused loftan.ini (empty when there is none) beside the
+  // status, for its end line.
+  loftan_web_finish: function(status, diagnosis, length) {
     LoftanWeb.ended = true;
     clearTimeout(LoftanWeb.timer);
     if (LoftanWeb.processor) {
@@ -259,6 +261,6 @@ mergeInto(LibraryManager.library, {
       LoftanWeb.processor.onaudioprocess = null;
       LoftanWeb.connected = false;
     }
-    LoftanWeb.page.finished(status);
+    LoftanWeb.page.finished(status, length > 0 ? UTF8ToString(diagnosis, length) : '');
   },
 });

@@ -52,8 +52,10 @@ void loftan_web_gif_drop(int file);
 // The last GIF ended is the animation from start_ms to end_ms (the page's clock) for the page to
 // save; or, with error not null, the animation could not be made, for that reason.
 void loftan_web_animation(double start_ms, double end_ms, const char* error);
-// The process ends with status (its low 8 bits, as the OS would keep them).
-void loftan_web_finish(int status);
+// The process ends with status (its low 8 bits, as the OS would keep them). diagnosis (UTF-8,
+// length bytes, never null) says what is wrong with loftan.ini when that stopped the program,
+// and is empty otherwise: the page's end line shows it after the console line.
+void loftan_web_finish(int status, const char* diagnosis, int length);
 
 // ---- implemented by the web backend, called by the page
 

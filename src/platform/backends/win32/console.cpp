@@ -68,21 +68,6 @@ bool RunsFromInsideZip(const std::wstring& folder) {
          path.find(L'_', temp) != std::wstring::npos;
 }
 
-std::wstring OpenFailureText(file::OpenFailure failure) {
-  switch (failure) {
-    case file::OpenFailure::kNone: break;
-    case file::OpenFailure::kNotFound:
-      return L"The file is not there. Loftan reads loftan.ini from the folder it is started in.";
-    case file::OpenFailure::kFolder: return L"That is a folder, not a file.";
-    case file::OpenFailure::kReadOnly:
-      return L"The file is read-only: Loftan opens it for writing. Clear \"Read-only\" in its "
-             L"Properties.";
-    case file::OpenFailure::kUnreadable:
-      return L"The file cannot be opened (no permission, or another program holds it).";
-  }
-  return L"The file cannot be opened.";
-}
-
 // What follows the console line in the box.
 std::wstring Explanation() {
   std::wstring text;
@@ -90,11 +75,7 @@ std::wstring Explanation() {
   const std::wstring folder = ProgramFolder();
   if (cause.kind != StopKind::kNone) {
     text += L"\n\nSettings file: " + FullPath(Wide(cause.file, CP_ACP).c_str());
-    if (cause.kind == StopKind::kConfigNotOpened) {
-      text += L"\n" + OpenFailureText(file::LastOpenFailure());
-    } else if (!cause.expected.empty()) {
-      text += L"\nLine " + std::to_wstring(cause.line) + L": " + Wide(cause.expected, CP_ACP);
-    }
+    if (!cause.diagnosis.empty()) text += L"\n" + Wide(cause.diagnosis, CP_ACP);
   }
   wchar_t current[MAX_PATH];
   const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
