@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/config.h"
+#include "config/diagnosis.h"
 #include "util/mycrt.h"
 
 namespace {
@@ -56,5 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The first 9 bytes are always read before anything is decided.
   Require(size < 9 ? outcome.result == ConfigResult::kReadError : consumed >= 9);
+  // Every refused file gets a diagnosis that names its line and fits its buffer.
+  if (outcome.result != ConfigResult::kAccepted) {
+    const loftan::ConfigDiagnosis diagnosis = loftan::Diagnose(outcome);
+    const std::string_view text = diagnosis.view();
+    Require(text.substr(0, 5) == "Line " && text.size() < loftan::ConfigDiagnosis::kCapacity);
+  }
   return 0;
 }

@@ -8,7 +8,12 @@ install(FILES loftan.ini DESTINATION .)  # its CR LF line ends are part of the f
 install(FILES ${CMAKE_BINARY_DIR}/manual.html DESTINATION .)
 # The installer's WiX source; scripts/windows.sh installs into stage/ and runs wixl on it.
 set(LOFTAN_PUBLISHER "The Loftan maintainers" CACHE STRING "Publisher in Settings > Apps")
-set(LOFTAN_HOMEPAGE "https://example.org/loftan" CACHE STRING "Home page of the project")
+set(LOFTAN_HOMEPAGE "" CACHE STRING "Home page of the project (empty: none)")
+# Settings > Apps links to the home page when there is one (it takes web addresses only).
+set(LOFTAN_ARP_LINKS "")
+if(NOT LOFTAN_HOMEPAGE STREQUAL "")
+  set(LOFTAN_ARP_LINKS "<Property Id=\"ARPURLINFOABOUT\" Value=\"${LOFTAN_HOMEPAGE}\" />")
+endif()
 # wixl takes its sources relative to the build folder, where it runs.
 set(LOFTAN_STAGE stage)
 file(RELATIVE_PATH LOFTAN_ICO_RELATIVE ${CMAKE_BINARY_DIR} "${LOFTAN_ICO}")

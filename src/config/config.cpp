@@ -257,6 +257,7 @@ bool InitConfig() {
     NoteStopCause({.kind = StopKind::kConfigNotOpened,
                    .file = kConfigFileName,
                    .diagnosis = DiagnoseOpen(file::LastOpenFailure())});
+    file::ReportDiagnosis(DiagnoseOpen(file::LastOpenFailure()));
     Halty();
   }
   const ConfigOutcome outcome = ReadConfig(f);
@@ -270,6 +271,7 @@ bool InitConfig() {
       NoteStopCause({.kind = StopKind::kConfigFormat,
                      .file = kConfigFileName,
                      .diagnosis = diagnosis.view()});
+      file::ReportDiagnosis(diagnosis.view());
       if (outcome.result == ConfigResult::kConfigError) Halty();
       RunError(kReadPastEndError, ReadErrorLocation(outcome.field, outcome.site));
     }

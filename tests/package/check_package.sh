@@ -74,6 +74,11 @@ check "desktop-file-validate" desktop-file-validate "$desktop"
 check "desktop-file-validate gives no hints" test -z "$(desktop-file-validate "$desktop" 2>&1)"
 check "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
 check "appstreamcli validate-tree" appstreamcli validate-tree --no-net "$root"
+# Addresses point somewhere real or are left out: no placeholder domain anywhere in the package.
+placeholders() { { dpkg-deb -f "$deb"; zcat -f "$root"/usr/share/doc/loftan/*; cat "$metainfo" \
+  "$desktop"; } | grep -c 'example\.org' || true; }
+check "no placeholder address (example.org) in the package (got $(placeholders))" \
+  test "$(placeholders)" -eq 0
 
 entry() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
 exec_program=$(entry Exec | cut -d' ' -f1)
@@ -182,7 +187,9 @@ launcher_pid=
 start_window() {
   local dir=$1
   shift
-  setsid env --default-signal=INT -i PATH=/usr/bin:/bin DISPLAY="$display" SDL_AUDIODRIVER=dummy \
+  # A terminal starts a program with the interrupt and QUIT at their defaults; bash's background
+  # job would have them ignored.
+  setsid env --default-signal=INT,QUIT -i PATH=/usr/bin:/bin DISPLAY="$display" SDL_AUDIODRIVER=dummy \
     "$@" "$launcher" \
     </dev/null >"$dir/out" 2>"$dir/err" &
   launcher_pid=$!
@@ -246,20 +253,40 @@ check "interrupt: Loftan's ^C and status 255 (got $status)" \
 check "interrupt: no dialog" test ! -e "$dir/dialog.text"
 
 # A signal sent to the launcher alone (a session's end, a task manager) reaches Loftan, and the
-# launcher ends with Loftan's status, with no dialog and nothing left running.
+# launcher ends with Loftan's status, with no dialog, nothing left running and its temporary
+# folder gone. A signal this check was started with ignored (nohup ignores HUP) is ignored by the
+# launcher and Loftan too, as it should be: that row is skipped, not failed. INT and QUIT are
+# given their defaults by start_window, as a terminal gives them.
 group_gone() { ! kill -0 -- "-$1" 2>/dev/null; }
 # env_lacks PID NAME: the process runs and NAME is not in its environment.
 env_lacks() { [ -r "/proc/$1/environ" ] && ! tr '\0' '\n' <"/proc/$1/environ" | grep -q "^$2="; }
-# name | signal | status | console
+# ignored_here SIGNAL: this shell was started with SIGNAL ignored (so is everything it starts).
+ignored_here() {
+  local mask number
+  mask=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$$/status")
+  number=$(kill -l "$1")
+  (((0x$mask >> (number - 1)) & 1))
+}
+# signal | status | console
 signal_cases='
-term|TERM|143|
-hup|HUP|129|
-int|INT|255|^C
+TERM|143|
+HUP|129|
+INT|255|^C
+QUIT|131|
+USR1|138|
+USR2|140|
+PIPE|141|
+ALRM|142|
 '
-while IFS='|' read -r name signal want_status want_console; do
-  [ -n "$name" ] || continue
-  dir=$(new_case "signal-$name")
-  start_window "$dir" HOME="$dir/home" LOFTAN_DIALOG="$dir/record-dialog"
+while IFS='|' read -r signal want_status want_console; do
+  [ -n "$signal" ] || continue
+  if [ "$signal" != INT ] && [ "$signal" != QUIT ] && ignored_here "$signal"; then
+    echo "skipped: $signal ignored by the caller"
+    continue
+  fi
+  dir=$(new_case "signal-$signal")
+  mkdir -p "$dir/tmp"
+  start_window "$dir" HOME="$dir/home" LOFTAN_DIALOG="$dir/record-dialog" TMPDIR="$dir/tmp"
   check "signal $signal: the window appears" test -n "$window"
   group=$launcher_pid
   [ -n "$window" ] && kill "-$signal" "$launcher_pid"
@@ -269,6 +296,7 @@ while IFS='|' read -r name signal want_status want_console; do
   kill -KILL -- "-$group" 2>/dev/null || true
   check "signal $signal: the console" test "$(cat "$dir/err")" = "$want_console"
   check "signal $signal: no dialog" test ! -e "$dir/dialog.text"
+  check "signal $signal: the temporary folder is removed" test -z "$(ls -A "$dir/tmp")"
 done <<<"$signal_cases"
 
 # A relative XDG_CONFIG_HOME is ignored for Loftan's libraries too: they must not take the
@@ -286,14 +314,15 @@ check "relative XDG_CONFIG_HOME: not in Loftan's environment" \
 finish_window
 
 echo "== launcher, broken settings: the dialog gets the console line"
-# name | settings file (printf format) | mode | exit status | console line
+# name | settings file (printf format) | mode | exit status | console line | the diagnosis begins
 broken_cases='
-lf-line-ends|CURSOR = H\nSOUND = Y\n|644|77|LOFTAN: Configuration error. Please consult the manual.
-read-only|CURSOR = H\r\nSOUND = Y\r\n|444|77|LOFTAN: Configuration error. Please consult the manual.
-empty||644|100|Runtime error 100 at 0001:0001.
-ends-after-first-line|CURSOR = H\r\n|644|100|Runtime error 100 at 0003:0004.
+lf-line-ends|CURSOR = H\nSOUND = Y\n|644|77|LOFTAN: Configuration error. Please consult the manual.|Line 1: The line ends with LF alone
+comment-after-value|CURSOR = V ; bar\r\nSOUND = Y\r\n|644|77|LOFTAN: Configuration error. Please consult the manual.|Line 1: A semicolon in the CURSOR value
+read-only|CURSOR = H\r\nSOUND = Y\r\n|444|77|LOFTAN: Configuration error. Please consult the manual.|The file is read-only
+empty||644|100|Runtime error 100 at 0001:0001.|Line 1: The file is empty.
+ends-after-first-line|CURSOR = H\r\n|644|100|Runtime error 100 at 0003:0004.|Line 2: The file ends after the CURSOR line
 '
-while IFS='|' read -r name content mode want_status want_line; do
+while IFS='|' read -r name content mode want_status want_line want_cause; do
   [ -n "$name" ] || continue
   dir=$(new_case "$name")
   mkdir -p "$dir/config/loftan"
@@ -308,12 +337,16 @@ while IFS='|' read -r name content mode want_status want_line; do
   check "$name: the dialog's first line is the console line" \
     test "$(head -n 1 "$dir/dialog.text" 2>/dev/null)" = "$want_line"
   check "$name: the dialog names the file to fix" grep -qF "$settings" "$dir/dialog.text"
+  # The console line, an empty line, then the diagnosis.
+  check "$name: the dialog says what is wrong: $want_cause" \
+    test "$(sed -n 3p "$dir/dialog.text" 2>/dev/null | cut -c "1-${#want_cause}")" = "$want_cause"
   check "$name: the dialog is titled Loftan" test "$(cat "$dir/dialog.title")" = Loftan
   check "$name: the console line still reaches standard error" grep -qxF "$want_line" "$dir/err"
   check "$name: the user's file is left as it was" cmp -s "$dir/settings.before" "$settings"
 done <<<"$broken_cases"
 
 echo "== launcher, where the message goes"
+empty_rest='It must hold the line CURSOR = H (or V), then the line SOUND = Y (sound on) or SOUND = N (sound off), each ended by CR LF (Windows line ends, as Notepad writes them).'
 # The first dialog program cannot open the display: the next one shows the message.
 dir=$(new_case zenity-fails)
 mkdir -p "$dir/config/loftan"
@@ -336,6 +369,8 @@ check "status 100 (got $status)" test "$status" -eq 100
 check "no dialog program without a display" test ! -e "$dir/zenity.args"
 check "the system log gets the console line" \
   grep -qxF "Runtime error 100 at 0001:0001." "$dir/logger.input"
+check "the system log gets what is wrong" \
+  grep -qxF "Line 1: The file is empty. $empty_rest" "$dir/logger.input"
 
 # No system log socket: logger takes the message and ends with 0 unless asked to report that;
 # the message must then go to the standard error (the session's log) instead of nowhere.
@@ -375,6 +410,7 @@ check "terminal: status 100 (got $status)" test "$status" -eq 100
 check "terminal: the console line, once" \
   test "$(grep -cxF "Runtime error 100 at 0001:0001." "$dir/terminal")" -eq 1
 check "terminal: the file to fix" grep -qF "$dir/config/loftan/loftan.ini" "$dir/terminal"
+check "terminal: what is wrong" grep -qxF "Line 1: The file is empty. $empty_rest" "$dir/terminal"
 check "terminal: nothing in the system log" test ! -e "$dir/logger.args"
 
 # No XDG_CONFIG_HOME (or a relative one): ~/.config/loftan; no display: the window's failure.

@@ -8,23 +8,14 @@
 #include "base/short_string.h"
 #include "platform/backend.h"
 #include "platform/console/crt.h"
-#include "platform/system/file.h"
 
 namespace loftan {
 namespace {
 
-constexpr const char* kDiagnosisFileVariable = "LOFTAN_DIAGNOSIS_FILE";
 constexpr std::size_t kDiagnosisCapacity = 1024;  // more than any diagnosis the program makes
 
 StopCause last_cause;
 char diagnosis_text[kDiagnosisCapacity] = {};
-
-// For a launcher that shows why the program stopped (the console line says only that it did).
-void WriteDiagnosisFile() {
-  const char* name = std::getenv(kDiagnosisFileVariable);
-  if (name == nullptr || *name == '\0' || last_cause.diagnosis.empty()) return;
-  file::ReplaceExisting(name, last_cause.diagnosis);
-}
 
 }  // namespace
 
@@ -38,7 +29,6 @@ void NoteStopCause(const StopCause& cause) {
 const StopCause& LastStopCause() { return last_cause; }
 
 void Halt(int status) {
-  WriteDiagnosisFile();
   backend::Record(backend::TraceEvent::Exit(status));
   backend::Finish(status);
   std::fflush(nullptr);

@@ -23,9 +23,7 @@ struct StopCause {
   const char* file = "";            // as the program named it (a static string)
   std::string_view diagnosis = {};  // what is wrong and what to do, in plain words (ASCII)
 };
-// Keeps a copy of the diagnosis text. When the environment variable LOFTAN_DIAGNOSIS_FILE names
-// an existing regular file (the desktop launcher makes one), Halt writes the text into it, so
-// that a program started from a menu can show it; the console line does not change.
+// Keeps a copy of the diagnosis text.
 void NoteStopCause(const StopCause& cause);
 const StopCause& LastStopCause();
 // The run-time error line "Runtime error NNN at LOCATION." on the console, then Halt(code).

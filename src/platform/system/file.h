@@ -30,9 +30,11 @@ OpenFailure LastOpenFailure();
 int Read(int handle, char* buffer, int count);
 void Close(int handle);
 
-// Replaces the contents of the existing regular file name with text; nothing when there is no
-// such file (it is never made, and a link is not followed). For the stop diagnosis that a
-// launcher asks for; a failure is not reported, since the program is ending anyway.
-void ReplaceExisting(const char* name, std::string_view text);
+// Hands a diagnosis of a refused loftan.ini (plain words) to whoever started the program and
+// asked for it: when the environment variable LOFTAN_DIAGNOSIS_FILE names an existing regular
+// file (the desktop launcher makes one), its contents are replaced with text. Nothing else is
+// ever written: no file is made and no link followed. A failure is not reported, since the
+// program is ending anyway; the console line does not change.
+void ReportDiagnosis(std::string_view text);
 
 }  // namespace loftan::file

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/system/file.h"
@@ -21,6 +22,8 @@ bool IsConfigFile(const struct stat& info) {
 }
 
 OpenFailure last_failure = OpenFailure::kNone;
+
+constexpr const char* kDiagnosisFileVariable = "LOFTAN_DIAGNOSIS_FILE";
 
 OpenFailure FailureOf(const struct stat& info) {
   return S_ISREG(info.st_mode) ? OpenFailure::kReadOnly : OpenFailure::kFolder;
@@ -73,7 +76,9 @@ int Read(int handle, char* buffer, int count) {
 
 void Close(int handle) { ::close(handle); }
 
-void ReplaceExisting(const char* name, std::string_view text) {
+void ReportDiagnosis(std::string_view text) {
+  const char* name = std::getenv(kDiagnosisFileVariable);
+  if (name == nullptr || *name == '\0') return;
   const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return;
   struct stat info {};

@@ -73,9 +73,12 @@ int Read(int handle, char* buffer, int count) {
 
 void Close(int handle) { ::_close(handle); }
 
-void ReplaceExisting(const char* name, std::string_view text) {
-  const HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+void ReportDiagnosis(std::string_view text) {
+  wchar_t name[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"LOFTAN_DIAGNOSIS_FILE", name, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  const HANDLE handle = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    TRUNCATE_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
   if (GetFileType(handle) == FILE_TYPE_DISK) {
     DWORD wrote = 0;
