@@ -2,6 +2,7 @@
 // one 640 x 480 frame measured in the same run, so the figures read as ratios to a frame copy;
 // and the cost of encoding a screenshot, against the same baseline.
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,14 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "base/extended.h"
 #include "bench_screen.h"
 #include "entry/convert.h"
 #include "main/globals.h"
 #include "main/loftan.h"
-#include "platform/kernel/graph.h"
 #include "platform/encoders/png.h"
+#include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 #include "screen/screen.h"
-#include "base/extended.h"
 
 namespace loftan {
 namespace {
@@ -147,8 +149,10 @@ void BM_WholeFlight(benchmark::State& state) {
 }
 LOFTAN_BENCHMARK(BM_WholeFlight);
 
-// Encoding the screen after that flight as a PNG in memory, as loftan-headless does per picture.
-void BM_ScreenshotPng(benchmark::State& state) {
+// Encoding the screen after that flight as a PNG in memory, as loftan-headless does per picture,
+// by encode(png, error).
+template <typename Encode>
+void EncodeFlightScreen(benchmark::State& state, Encode encode) {
   OpenBenchScreen();
   v = 1000;
   chrs = "45";
@@ -159,7 +163,7 @@ void BM_ScreenshotPng(benchmark::State& state) {
   std::string error;
   const auto loop_start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (!encoders::EncodeScreenPng(graph::Pixels(), &png, &error)) {
+    if (!encode(&png, &error)) {
       state.SkipWithError(error.c_str());
       break;
     }
@@ -168,7 +172,47 @@ void BM_ScreenshotPng(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(png.size());
   ReportRatios(state, loop_start);
 }
+
+void BM_ScreenshotPng(benchmark::State& state) {
+  EncodeFlightScreen(state, [](std::vector<std::uint8_t>* png, std::string* error) {
+    return encoders::EncodeScreenPng(graph::Pixels(), png, error);
+  });
+}
 LOFTAN_BENCHMARK(BM_ScreenshotPng);
+
+// The baseline for BM_ScreenshotPng: the encoder as it was while it took the screen's size as a
+// constant, so GCC vectorized its masking loop. Kept to show in one run that the encoder taking
+// any size is no slower.
+bool PreviousScreenPng(const std::uint8_t* pixels, std::vector<std::uint8_t>* png,
+                       std::string* error) {
+  constexpr std::size_t kPixelCount = std::size_t{graph::kWidth} * graph::kHeight;
+  std::vector<std::uint8_t> indices(pixels, pixels + kPixelCount);
+  for (std::uint8_t& index : indices) index &= palette::kIndexMask;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = graph::kWidth;
+  image.height = graph::kHeight;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = palette::kColours;
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  png->resize(size);
+  if (png_image_write_to_memory(&image, png->data(), &size, /*convert_to_8bit=*/0, indices.data(),
+                                /*row_stride=*/0, palette::kRgbBytes.data()) == 0) {
+    *error = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  png->resize(size);
+  return true;
+}
+
+void BM_ScreenshotPngPreviousLoop(benchmark::State& state) {
+  EncodeFlightScreen(state, [](std::vector<std::uint8_t>* png, std::string* error) {
+    return PreviousScreenPng(graph::Pixels(), png, error);
+  });
+}
+LOFTAN_BENCHMARK(BM_ScreenshotPngPreviousLoop);
 
 }  // namespace
 }  // namespace loftan
