@@ -438,6 +438,47 @@ TEST(HeadlessPng, EncodesSixteenColoursAtFourBitsAndDecodesToTheSameIndices) {
   EXPECT_TRUE(picture.index == expected);
 }
 
+// Pictures of any size (enlarged screens, icons): the encoder goes through the pixels in blocks,
+// so sizes that leave a remainder, and a stray high bit in the remainder or in a block, must come
+// back as the same indices.
+TEST(HeadlessPng, AnySizeDecodesToTheSameIndices) {
+  struct Case {
+    int width;
+    int height;
+    std::size_t stray;  // the pixel given bits above the low four; past the end: none
+  };
+  const Case cases[] = {
+      {1, 1, 1}, {3, 5, 14}, {67, 1, 66}, {67, 1, 3}, {64, 3, 191}, {13, 11, 200}, {16, 16, 999},
+  };
+  const std::string dir = std::string(LOFTAN_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width) * c.height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      pixels[i] = static_cast<std::uint8_t>((i * 5 + 3) % 16);
+    }
+    std::vector<std::uint8_t> expected = pixels;
+    if (c.stray < pixels.size()) pixels[c.stray] |= 0xA0;
+
+    std::vector<std::uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(encoders::EncodeIndexedPng(pixels.data(), c.width, c.height, &png, &error))
+        << error;
+    const std::string path = dir + "/headless-png-any-size.png";
+    {
+      std::ofstream file(path, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(png.data()),
+                 static_cast<std::streamsize>(png.size()));
+    }
+    test::Picture picture;
+    ASSERT_TRUE(test::ReadPng(path, &picture, &error)) << error;
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
+    EXPECT_TRUE(picture.index == expected);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Golden comparison of the test support: decoded pixels, zero tolerance, files for a person.
 
@@ -731,9 +772,8 @@ TEST(HeadlessRunner, HelpListsTheOptions) {
   options.extra_args = {"--help"};
   const test::RunResult run = test::RunHeadless(options);
   EXPECT_EQ(run.status, 0);
-  for (const char* option :
-       {"--keys", "--type", "--trace", "--screenshot", "--gif", "--gif-once", "--no-graphics",
-        "--version"}) {
+  for (const char* option : {"--keys", "--type", "--trace", "--screenshot", "--gif", "--gif-once",
+                             "--no-graphics", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(run.console.empty());
