@@ -30,8 +30,8 @@ class Palette(unittest.TestCase):
         with Image.open(run.path("shot.png")) as image:
             self.assertEqual(image.mode, "P")
             written = image.getpalette()[:48]
-        self.assertEqual([written[i] << 16 | written[i + 1] << 8 | written[i + 2]
-                          for i in range(0, 48, 3)], support.PALETTE)
+        self.assertEqual(["%02X%02X%02X" % tuple(written[i:i + 3]) for i in range(0, 48, 3)],
+                         ["%06X" % rgb for rgb in support.PALETTE])
         self.assertIsNotNone(run.screenshot, "the screenshot's colours are all in the table")
 
     def test_a_header_without_the_whole_table_is_refused(self):
