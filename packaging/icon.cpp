@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/pixel_index.h"
 #include "platform/common/scale_block.h"
 #include "platform/encoders/png.h"
 #include "platform/kernel/graph.h"
@@ -198,7 +199,7 @@ bool WriteIndices(int size, const char* path) {
   std::string text;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      text += std::to_string(graph::Pixels()[static_cast<std::size_t>(y) * graph::kWidth + x]);
+      text += std::to_string(graph::Pixels()[PixelIndex(x, y, graph::kWidth)]);
       text += ',';
     }
     text += '\n';

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pixel_index.h"
 #include "run_headless.h"
 
 namespace loftan {
@@ -45,7 +46,7 @@ struct Gif {
     GraphicsControlBlock control{};
     if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay_cs = control.DelayTime;
     const std::uint8_t* raster = gif->SavedImages[i].RasterBits;
-    frame.pixels.assign(raster, raster + static_cast<std::size_t>(d.Width) * d.Height);
+    frame.pixels.assign(raster, raster + PixelCount(d.Width, d.Height));
     out->frames.push_back(std::move(frame));
   }
   DGifCloseFile(gif, &code);
@@ -73,8 +74,8 @@ struct Gif {
     }
     for (int y = 0; y < b.height; ++y) {
       for (int x = 0; x < b.width; ++x) {
-        if (b.pixels[static_cast<std::size_t>(y) * b.width + x] !=
-            s.pixels[static_cast<std::size_t>(y / scale) * s.width + x / scale]) {
+        if (b.pixels[PixelIndex(x, y, b.width)] !=
+            s.pixels[PixelIndex(x / scale, y / scale, s.width)]) {
           return ::testing::AssertionFailure()
                  << "frame " << i << ": first difference at (" << x << ", " << y << ")";
         }

@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/pixel_index.h"
 #include "image.h"
+#include "platform/backends/headless/runner.h"
 #include "platform/kernel/graph.h"
 #include "platform/kernel/palette.h"
-#include "platform/backends/headless/runner.h"
 #include "run_headless.h"
 
 namespace loftan {
@@ -92,7 +93,7 @@ struct Reader {
       out->palette.push_back(std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue);
     }
   }
-  std::vector<std::uint8_t> screen(static_cast<std::size_t>(gif->SWidth) * gif->SHeight,
+  std::vector<std::uint8_t> screen(PixelCount(gif->SWidth, gif->SHeight),
                                    static_cast<std::uint8_t>(gif->SBackGroundColor));
   std::uint64_t start_cs = 0;
   for (int i = 0; i < gif->ImageCount; ++i) {
@@ -117,9 +118,8 @@ struct Reader {
     frame.rect = {d.Left, d.Top, d.Left + d.Width, d.Top + d.Height};
     frame.local_palette = d.ColorMap != nullptr;
     for (int y = 0; y < d.Height; ++y) {
-      std::memcpy(&screen[static_cast<std::size_t>(d.Top + y) * gif->SWidth + d.Left],
-                  image.RasterBits + static_cast<std::size_t>(y) * d.Width,
-                  static_cast<std::size_t>(d.Width));
+      std::memcpy(&screen[PixelIndex(d.Left, d.Top + y, gif->SWidth)],
+                  image.RasterBits + PixelIndex(0, y, d.Width), static_cast<std::size_t>(d.Width));
     }
     frame.screen = screen;
     frame.start_cs = start_cs;
@@ -253,8 +253,8 @@ TEST(GifRecorder, FramesDelaysAndRectangles) {
     gif::GifRecorder recorder(c.start_ms, picture.data(), /*loop=*/true);
     for (const Step& step : c.steps) {
       for (int y = step.paint.y0; y < step.paint.y1; ++y) {
-        std::fill_n(&picture[static_cast<std::size_t>(y) * graph::kWidth + step.paint.x0],
-                    step.paint.Width(), static_cast<std::uint8_t>(step.colour));
+        std::fill_n(&picture[PixelIndex(step.paint.x0, y, graph::kWidth)], step.paint.Width(),
+                    static_cast<std::uint8_t>(step.colour));
       }
       const Rect written[] = {step.written.value_or(step.paint)};
       recorder.Observe(step.time_ms, picture.data(), written);
@@ -273,7 +273,9 @@ TEST(GifRecorder, FramesDelaysAndRectangles) {
       EXPECT_EQ(gif.frames[i].delay_cs, c.frames[i].delay_cs);
       EXPECT_EQ(gif.frames[i].rect, c.frames[i].rect);
       const std::vector<std::uint8_t> black(kFrameBytes, kBlack);
-      const auto& shown = c.frames[i].shows_step < 0 ? black : after_step[c.frames[i].shows_step];
+      const auto& shown = c.frames[i].shows_step < 0
+                              ? black
+                              : after_step[static_cast<std::size_t>(c.frames[i].shows_step)];
       EXPECT_TRUE(gif.frames[i].screen == shown) << "the frame shows another picture";
     }
     EXPECT_EQ(gif.TotalCs(), (c.end_ms - c.start_ms) / 10) << "the delays lose time";

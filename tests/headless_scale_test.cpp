@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pixel_index.h"
 #include "image.h"
 #include "platform/common/scale_block.h"
 #include "run_headless.h"
@@ -25,9 +26,8 @@ constexpr int kUsageStatus = 2;
   }
   for (int y = 0; y < big.height; ++y) {
     for (int x = 0; x < big.width; ++x) {
-      const std::uint8_t want = small.index[static_cast<std::size_t>(y / scale) * small.width +
-                                            static_cast<std::size_t>(x / scale)];
-      if (big.index[static_cast<std::size_t>(y) * big.width + x] != want) {
+      const std::uint8_t want = small.index[PixelIndex(x / scale, y / scale, small.width)];
+      if (big.index[PixelIndex(x, y, big.width)] != want) {
         return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y << ")";
       }
     }

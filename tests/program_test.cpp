@@ -320,7 +320,7 @@ TEST(Flight, WorkedExampleCircleCentres) {
     centres.push_back(At(f, 0) + " " + At(f, 1));
   }
   ASSERT_EQ(centres.size(), 26u);
-  const std::pair<int, std::string> expected[] = {
+  const std::pair<std::size_t, std::string> expected[] = {
       {0, "40 400"}, {1, "43 397"}, {2, "46 395"},  {3, "49 392"},   {4, "52 390"},  {5, "55 387"},
       {6, "58 386"}, {7, "61 384"}, {15, "85 381"}, {24, "112 396"}, {25, "115 399"}};
   for (const auto& [index, centre] : expected) EXPECT_EQ(centres[index], centre) << index;

@@ -14,11 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/pixel_index.h"
 #include "open_graphics.h"
+#include "platform/backends/headless/runner.h"
 #include "platform/console/crt.h"
 #include "platform/kernel/font8x8.h"
 #include "platform/kernel/graph.h"
-#include "platform/backends/headless/runner.h"
 
 namespace loftan {
 namespace {
@@ -104,10 +105,11 @@ class ReferenceDrawingTest : public test::OpenGraphicsTest {
         continue;
       }
       for (int x = rect.x0; x < rect.x1; ++x) {
-        if (kernel[at + x] != reference_.pixels[at + x]) {
+        const std::size_t i = PixelIndex(x, y, kW);
+        if (kernel[i] != reference_.pixels[i]) {
           return "at (" + std::to_string(x) + ", " + std::to_string(y) +
-                 "): " + std::to_string(kernel[at + x]) + " instead of " +
-                 std::to_string(reference_.pixels[at + x]);
+                 "): " + std::to_string(kernel[i]) + " instead of " +
+                 std::to_string(reference_.pixels[i]);
         }
       }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pixel_index.h"
 #include "main/globals.h"
 #include "platform/kernel/font8x8.h"
 #include "platform/kernel/graph.h"
@@ -72,8 +73,9 @@ bool TextSets(const std::string& text, int left, int top, int px, int py) {
   const int col = px - left;
   const int row = py - top;
   if (col < 0 || row < 0 || row >= 8 || col >= 8 * static_cast<int>(text.size())) return false;
-  const auto& glyph = graph::kFont8x8[static_cast<unsigned char>(text[col / 8])];
-  return (glyph[row] & (0x80 >> (col % 8))) != 0;
+  const auto& glyph =
+      graph::kFont8x8[static_cast<unsigned char>(text[static_cast<std::size_t>(col / 8)])];
+  return (glyph[static_cast<std::size_t>(row)] & (0x80 >> (col % 8))) != 0;
 }
 
 TEST_F(ScreenTest, TitleAt275And3OverItsShadowTwoPixelsDownRight) {
@@ -108,7 +110,7 @@ TEST_F(ScreenTest, ClearingBlackensTheWorkAreaAndNothingElse) {
   for (int py = 0; py < graph::kHeight; ++py) {
     for (int px = 0; px < graph::kWidth; ++px) {
       const bool inside = px >= 10 && px <= 629 && py >= 16 && py <= 463;
-      const int expected = inside ? kBlack : before[py * graph::kWidth + px];
+      const int expected = inside ? kBlack : before[PixelIndex(px, py, graph::kWidth)];
       ASSERT_EQ(Pixel(px, py), expected) << "(" << px << ", " << py << ")";
     }
   }
@@ -116,7 +118,7 @@ TEST_F(ScreenTest, ClearingBlackensTheWorkAreaAndNothingElse) {
 
 TEST_F(ScreenTest, PromptFieldFollowsTheTextCentredByHalfItsLengthRoundedDown) {
   struct Case {
-    int length;
+    std::size_t length;
     int global_x;
   };
   // Typing starts 2 pixels right of the field, which starts after the text.

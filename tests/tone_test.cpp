@@ -87,7 +87,8 @@ TEST(SquareTone, LevelIsModerate) {
   }
   EXPECT_LE(peak, kLevel * kFullScale * 1.05);
   EXPECT_LT(peak, kFullScale / 2);  // well below full scale
-  const double rms = std::sqrt(static_cast<double>(sum_squares) / samples.size());
+  const double rms =
+      std::sqrt(static_cast<double>(sum_squares) / static_cast<double>(samples.size()));
   EXPECT_GT(rms, kLevel * kFullScale * 0.9);  // a square wave, not a faint one
 }
 
@@ -100,14 +101,15 @@ TEST(SquareTone, FadesInAndOutAndIsExactlySilentAfter) {
   const auto start = Render(tone, kSampleRate / 10);
   // No jump to full level: the first sample is a small step, full level only after the ramp.
   EXPECT_LT(std::abs(start[0]), kLevel * kFullScale * 0.1);
-  const int ramp = RampSamples();
-  for (int i = 1; i < ramp; ++i) EXPECT_GE(std::abs(start[i]), std::abs(start[i - 1])) << i;
+  const auto ramp = static_cast<std::size_t>(RampSamples());
+  for (std::size_t i = 1; i < ramp; ++i) EXPECT_GE(std::abs(start[i]), std::abs(start[i - 1])) << i;
   EXPECT_NEAR(std::abs(start[ramp + 1]), kLevel * kFullScale, kLevel * kFullScale * 0.02);
 
   tone.SetDivisor(0);
   const auto end = Render(tone, kSampleRate / 10);
   EXPECT_LT(std::abs(end[ramp - 1]), kLevel * kFullScale * 0.1);
-  EXPECT_TRUE(std::all_of(end.begin() + ramp, end.end(), [](std::int16_t s) { return s == 0; }));
+  EXPECT_TRUE(
+      std::all_of(end.begin() + RampSamples(), end.end(), [](std::int16_t s) { return s == 0; }));
 }
 
 TEST(SquareTone, ChangingThePitchKeepsSounding) {

@@ -181,7 +181,7 @@ Extended Extended::FromDecimal(const char* text) {
 
   Integer digits = 0;
   std::uint64_t chunk = 0;  // digits gathered 19 at a time, which a 64-bit word holds
-  int chunk_digits = 0;
+  unsigned chunk_digits = 0;
   std::int64_t significant = 0;  // digits from the first non-zero one
   std::int64_t power = 0;        // value = digits * 10^power
   bool any_digit = false;

@@ -225,7 +225,7 @@ bool StoreReal48(const Extended& value, Real48* out) {
     if (power >= kMinPower) {
       const std::uint64_t bits = kept & kFractionMask;
       stored.bytes[0] = static_cast<std::uint8_t>(power + kExponentBias);
-      for (int b = 0; b < kLowFractionBytes; ++b) {
+      for (std::size_t b = 0; b < kLowFractionBytes; ++b) {
         stored.bytes[1 + b] = static_cast<std::uint8_t>(bits >> (8 * b));
       }
       stored.bytes[5] = static_cast<std::uint8_t>(bits >> kTopFractionShift);
@@ -240,7 +240,7 @@ Extended LoadReal48(const Real48& value) {
   const std::uint8_t exponent = value.bytes[0];
   if (exponent == 0) return 0;
   std::uint64_t bits = static_cast<std::uint64_t>(value.bytes[5] & ~kSignBit) << kTopFractionShift;
-  for (int b = 0; b < kLowFractionBytes; ++b) {
+  for (std::size_t b = 0; b < kLowFractionBytes; ++b) {
     bits |= static_cast<std::uint64_t>(value.bytes[1 + b]) << (8 * b);
   }
   ExtendedParts parts;

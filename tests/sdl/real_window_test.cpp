@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/pixel_index.h"
 #include "image.h"
 #include "platform/backends/sdl/audio.h"
 #include "platform/kernel/graph.h"
@@ -277,7 +278,7 @@ std::optional<Picture> Unscale(const Picture& screen, int scale, int left, int t
   Picture picture;
   picture.width = screen.width > 0 ? (screen.width - 2 * left) / scale : 0;
   picture.height = screen.height > 0 ? (screen.height - 2 * top) / scale : 0;
-  picture.index.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
+  picture.index.assign(PixelCount(picture.width, picture.height), 0);
   for (int y = 0; y < screen.height; ++y) {
     for (int x = 0; x < screen.width; ++x) {
       const int px = (x - left) / scale, py = (y - top) / scale;
@@ -290,7 +291,7 @@ std::optional<Picture> Unscale(const Picture& screen, int scale, int left, int t
         }
         continue;
       }
-      std::uint8_t& pixel = picture.index[static_cast<std::size_t>(py) * picture.width + px];
+      std::uint8_t& pixel = picture.index[PixelIndex(px, py, picture.width)];
       if ((x - left) % scale == 0 && (y - top) % scale == 0) {
         pixel = shown;
       } else if (pixel != shown) {
@@ -822,7 +823,7 @@ TEST_F(RealWindow, TheWindowHasTheDesktopIcon) {
   for (int y = 0; y < kIconSize; ++y) {
     for (int px = 0; px < kIconSize; ++px) {
       const unsigned long want = 0xFF000000u | graph::PaletteRgb(expected.at(px, y));
-      if ((icon[2 + static_cast<std::size_t>(y) * kIconSize + px] & 0xFFFFFFFFu) != want) {
+      if ((icon[2 + PixelIndex(px, y, kIconSize)] & 0xFFFFFFFFu) != want) {
         ++differences;
       }
     }

@@ -428,7 +428,8 @@ Bits80 OperandSource::NextForInteger() {
       const std::uint64_t shift = 34 + rng_() % 30;
       const std::uint64_t k = rng_() >> shift;
       const int j = 1 + static_cast<int>(rng_() % 30);
-      const std::uint64_t scaled = ((2 * k + 1) << (j - 1)) + (Coin() ? 1 : -1);
+      const std::uint64_t middle = (2 * k + 1) << (j - 1);
+      const std::uint64_t scaled = Coin() ? middle + 1 : middle - 1;
       if (scaled == 0) return Zero(negative);  // 1/2 - 1/2
       int e = 63 - j;
       const std::uint64_t significand = Normalise(scaled, &e);
@@ -473,7 +474,7 @@ std::string OperandSource::NextDecimal() {
       const int digits = 1 + static_cast<int>(rng_() % 30);
       std::string text = Coin() ? "-" : "";
       std::string mantissa = Digits(rng_, digits, true);
-      const int point = static_cast<int>(rng_() % (digits + 1));
+      const int point = static_cast<int>(rng_() % static_cast<std::uint64_t>(digits + 1));
       if (Coin()) mantissa.insert(static_cast<std::size_t>(point), ".");
       text += mantissa;
       if (rng_() % 4 != 0) {

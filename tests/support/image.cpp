@@ -2,11 +2,13 @@
 // decoded pixels, never PNG bytes, zero tolerance.
 #include "image.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
 
+#include "base/pixel_index.h"
 #include "platform/kernel/graph.h"
 #include "png_codec.h"
 
@@ -83,26 +85,25 @@ bool ReadPng(const std::string& path, Picture* out, std::string* error) {
   if (!ReadPngRgb(path, &width, &height, &rgb, error)) return false;
 
   std::array<std::uint32_t, kPaletteSize> palette{};
-  for (int i = 0; i < kPaletteSize; ++i) palette[i] = PaletteColour(static_cast<std::uint8_t>(i));
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    palette[i] = PaletteColour(static_cast<std::uint8_t>(i));
   Picture picture;
   picture.width = width;
   picture.height = height;
-  picture.index.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  picture.index.resize(PixelCount(picture.width, picture.height));
   for (std::size_t i = 0; i < picture.index.size(); ++i) {
     const std::uint32_t colour = Rgb(&rgb[i * kChannels]);
-    int found = -1;
-    for (int p = 0; p < kPaletteSize && found < 0; ++p) {
-      if (palette[p] == colour) found = p;
-    }
-    if (found < 0) {
+    const auto found = std::find(palette.begin(), palette.end(), colour);
+    if (found == palette.end()) {
       std::ostringstream message;
       message << path << ": colour " << std::hex << std::uppercase << std::setw(6)
-              << std::setfill('0') << colour << std::dec << " at (" << i % picture.width << ", "
-              << i / picture.width << ") is not in the 16-colour palette";
+              << std::setfill('0') << colour << std::dec << " at ("
+              << i % static_cast<std::size_t>(picture.width) << ", "
+              << i / static_cast<std::size_t>(picture.width) << ") is not in the 16-colour palette";
       *error = message.str();
       return false;
     }
-    picture.index[i] = static_cast<std::uint8_t>(found);
+    picture.index[i] = static_cast<std::uint8_t>(found - palette.begin());
   }
   *out = std::move(picture);
   return true;
@@ -144,7 +145,7 @@ Picture CurrentFrame() {
                                             const std::string& name,
                                             const std::vector<Rect>& ignore) {
   // Nothing below may read past a picture whose size and pixels disagree.
-  if (actual.index.size() != static_cast<std::size_t>(actual.width) * actual.height) {
+  if (actual.index.size() != PixelCount(actual.width, actual.height)) {
     return ::testing::AssertionFailure()
            << name << ": a picture of " << actual.width << "x" << actual.height << " holds "
            << actual.index.size() << " pixels";
@@ -172,7 +173,7 @@ Picture CurrentFrame() {
   int first_y = -1;
   for (int y = 0; y < actual.height; ++y) {
     for (int x = 0; x < actual.width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * actual.width + x;
+      const std::size_t i = PixelIndex(x, y, actual.width);
       bool ignored = false;
       for (const Rect& rect : ignore) ignored = ignored || Inside(rect, x, y);
       if (!ignored && actual.index[i] != golden.index[i]) {
@@ -196,7 +197,7 @@ Picture CurrentFrame() {
     std::filesystem::remove(OutputDir() + "/" + name + "-DIFF.png", ignored);
     return ::testing::AssertionSuccess();
   }
-  const std::size_t first = static_cast<std::size_t>(first_y) * actual.width + first_x;
+  const std::size_t first = PixelIndex(first_x, first_y, actual.width);
   return ::testing::AssertionFailure()
          << name << ": " << differing << " pixels differ from " << golden_path << "; the first at ("
          << first_x << ", " << first_y << "): " << int{actual.index[first]} << " instead of "

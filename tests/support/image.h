@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/pixel_index.h"
+
 namespace loftan::test {
 
 struct Picture {
@@ -16,14 +18,14 @@ struct Picture {
   std::vector<std::uint8_t> index;  // palette indices, row-major
   // A pixel outside the picture (or one that failed to load) fails the test and reads as 0.
   std::uint8_t at(int x, int y) const {
-    const bool inside = x >= 0 && y >= 0 && x < width && y < height &&
-                        static_cast<std::size_t>(y) * width + x < index.size();
+    const bool inside =
+        x >= 0 && y >= 0 && x < width && y < height && PixelIndex(x, y, width) < index.size();
     if (!inside) {
       ADD_FAILURE() << "pixel (" << x << ", " << y << ") is outside a " << width << "x" << height
                     << " picture of " << index.size() << " pixels";
       return 0;
     }
-    return index[static_cast<std::size_t>(y) * width + x];
+    return index[PixelIndex(x, y, width)];
   }
 };
 

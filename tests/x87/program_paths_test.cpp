@@ -76,7 +76,7 @@ long double TextToReal(std::string_view text, std::int16_t* cd) {
       failure = Position(i + 1);
     } else {
       exponent = TextToLong(text.substr(i + 1), &failure);
-      if (failure != 0) failure = static_cast<std::int16_t>(failure + i + 1);
+      if (failure != 0) failure = static_cast<std::int16_t>(failure + Position(i));
     }
     if (failure != 0) {
       *cd = failure;
@@ -128,7 +128,8 @@ bool StoreReal48(long double value, Real48* out) {
     if (power >= -128) {
       const std::uint64_t bits = kept & ((std::uint64_t{1} << 39) - 1);
       stored.bytes[0] = static_cast<std::uint8_t>(power + 129);
-      for (int b = 0; b < 4; ++b) stored.bytes[1 + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+      for (std::size_t b = 0; b < 4; ++b)
+        stored.bytes[1 + b] = static_cast<std::uint8_t>(bits >> (8 * b));
       stored.bytes[5] = static_cast<std::uint8_t>(bits >> 32);
       if (std::signbit(value)) stored.bytes[5] |= 0x80;
     }
@@ -140,7 +141,8 @@ bool StoreReal48(long double value, Real48* out) {
 long double LoadReal48(const Real48& value) {
   if (value.bytes[0] == 0) return 0.0L;
   std::uint64_t bits = static_cast<std::uint64_t>(value.bytes[5] & 0x7F) << 32;
-  for (int b = 0; b < 4; ++b) bits |= static_cast<std::uint64_t>(value.bytes[1 + b]) << (8 * b);
+  for (std::size_t b = 0; b < 4; ++b)
+    bits |= static_cast<std::uint64_t>(value.bytes[1 + b]) << (8 * b);
   const long double magnitude =
       std::ldexp(static_cast<long double>((std::uint64_t{1} << 39) | bits), value.bytes[0] - 168);
   return (value.bytes[5] & 0x80) != 0 ? -magnitude : magnitude;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/pixel_index.h"
 #include "platform/common/gif_encoder.h"
 #include "platform/common/scale_block.h"
 #include "platform/kernel/graph.h"
@@ -72,7 +73,7 @@ graph::Rect Intersect(const graph::Rect& a, const graph::Rect& b) {
 
 void CopyRect(const std::uint8_t* from, std::uint8_t* to, const graph::Rect& rect) {
   for (int y = rect.y0; y < rect.y1; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * graph::kWidth + rect.x0;
+    const std::size_t at = PixelIndex(rect.x0, y, graph::kWidth);
     std::memcpy(to + at, from + at, static_cast<std::size_t>(rect.Width()));
   }
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/pixel_index.h"
+
 namespace loftan::scale {
 
 graph::Rect ScaleRect(const graph::Rect& rect, int scale) {
@@ -22,7 +24,7 @@ IndexedBlock ScaleBlock(const std::uint8_t* picture, int stride, const graph::Re
   block.pixels.resize(width * static_cast<std::size_t>(block.height));
   std::uint8_t* out = block.pixels.data();
   for (int y = rect.y0; y < rect.y1; ++y) {
-    const std::uint8_t* row = picture + static_cast<std::size_t>(y) * stride + rect.x0;
+    const std::uint8_t* row = picture + PixelIndex(rect.x0, y, stride);
     std::uint8_t* first = out;
     for (int x = 0; x < rect.Width(); ++x) {
       std::fill_n(out, scale, row[x]);

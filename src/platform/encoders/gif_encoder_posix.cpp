@@ -66,8 +66,9 @@ GifEncoder::GifEncoder(bool loop, int width, int height) : state_(new State) {
   std::array<GifColorType, kPaletteSize> colours{};
   for (int i = 0; i < kPaletteSize; ++i) {
     const std::uint32_t rgb = graph::PaletteRgb(i);
-    colours[i] = {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
-                  static_cast<GifByteType>(rgb)};
+    colours[static_cast<std::size_t>(i)] = {static_cast<GifByteType>(rgb >> 16),
+                                            static_cast<GifByteType>(rgb >> 8),
+                                            static_cast<GifByteType>(rgb)};
   }
   ColorMapObject* palette = GifMakeMapObject(kPaletteSize, colours.data());
   if (palette == nullptr) {

@@ -162,7 +162,8 @@ GifEncoder::GifEncoder(bool loop, int width, int height) : state_(new State) {
     return;
   }
   std::array<WICColor, kPaletteSize> colours{};
-  for (int i = 0; i < kPaletteSize; ++i) colours[i] = kOpaque | graph::PaletteRgb(i);
+  for (int i = 0; i < kPaletteSize; ++i)
+    colours[static_cast<std::size_t>(i)] = kOpaque | graph::PaletteRgb(i);
   hr = state_->factory->CreatePalette(&state_->palette);
   if (SUCCEEDED(hr)) hr = state_->palette->InitializeCustom(colours.data(), kPaletteSize);
   if (FAILED(hr)) {

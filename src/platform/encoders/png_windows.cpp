@@ -9,9 +9,10 @@
 #include <array>
 #include <cstdio>
 
+#include "base/pixel_index.h"
+#include "platform/encoders/png.h"
 #include "platform/kernel/graph.h"
 #include "platform/kernel/palette.h"
-#include "platform/encoders/png.h"
 #include "platform/system/com_scope_windows.h"
 
 namespace loftan::encoders {
@@ -62,7 +63,8 @@ bool Encode(const std::uint8_t* pixels, int width, int height, std::vector<std::
   }
 
   std::array<WICColor, kColours> colours{};
-  for (int i = 0; i < kColours; ++i) colours[i] = kOpaque | palette::Rgb(i);
+  for (int i = 0; i < kColours; ++i)
+    colours[static_cast<std::size_t>(i)] = kOpaque | palette::Rgb(i);
   ComPtr<IWICPalette> palette;
   hr = factory->CreatePalette(&palette);
   if (SUCCEEDED(hr)) hr = palette->InitializeCustom(colours.data(), kColours);
@@ -73,7 +75,7 @@ bool Encode(const std::uint8_t* pixels, int width, int height, std::vector<std::
   const auto stride = static_cast<std::size_t>((width + kPixelsPerByte - 1) / kPixelsPerByte);
   std::vector<BYTE> packed(stride * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
+    const std::uint8_t* row = pixels + PixelIndex(0, y, width);
     BYTE* out = packed.data() + static_cast<std::size_t>(y) * stride;
     for (int x = 0; x < width; ++x) {
       const int shift = x % kPixelsPerByte == 0 ? 4 : 0;

@@ -87,14 +87,15 @@ void Layout(const SDL_Surface& surface) {
   state.column.resize(static_cast<std::size_t>(rect.w));
   state.row_buffer.resize(static_cast<std::size_t>(rect.w));
   for (int dx = 0; dx < rect.w; ++dx) {
-    state.column[dx] = fit::PicturePixel(dx, rect.w, graph::kWidth);
+    state.column[static_cast<std::size_t>(dx)] = fit::PicturePixel(dx, rect.w, graph::kWidth);
   }
   const bool direct = surface.format->BytesPerPixel == kDirectBytesPerPixel;
   for (int i = 0; i < kPaletteEntries; ++i) {
     const std::uint32_t rgb = palette::Rgb(i);
-    state.pixel[i] = direct ? SDL_MapRGB(surface.format, palette::Red(rgb), palette::Green(rgb),
-                                         palette::Blue(rgb))
-                            : kOpaque | rgb;
+    state.pixel[static_cast<std::size_t>(i)] =
+        direct
+            ? SDL_MapRGB(surface.format, palette::Red(rgb), palette::Green(rgb), palette::Blue(rgb))
+            : kOpaque | rgb;
   }
 }
 
@@ -112,7 +113,7 @@ SDL_Rect DrawRect(SDL_Surface& surface, const graph::Rect& changed) {
   const int* column = state.column.data() + left;
   const auto row_bytes = static_cast<std::size_t>(width) * surface.format->BytesPerPixel;
   const auto out_row = [&](int dy) {
-    return base + static_cast<std::size_t>(rect.y + dy) * surface.pitch +
+    return base + static_cast<std::size_t>(rect.y + dy) * static_cast<std::size_t>(surface.pitch) +
            static_cast<std::size_t>(rect.x + left) * surface.format->BytesPerPixel;
   };
   for (int dy = top; dy < bottom;) {

@@ -13,16 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kernel/changed_rect.h"
-#include "platform/console/crt.h"
-#include "platform/console/runtime.h"
-#include "platform/kernel/graph.h"
-#include "platform/kernel/palette.h"
+#include "base/pixel_index.h"
+#include "platform/backends/web/keyboard.h"
+#include "platform/backends/web/page_calls.h"
 #include "platform/common/gif_recorder.h"
 #include "platform/common/pacing.h"
 #include "platform/common/tone.h"
-#include "platform/backends/web/keyboard.h"
-#include "platform/backends/web/page_calls.h"
+#include "platform/console/crt.h"
+#include "platform/console/runtime.h"
+#include "platform/kernel/changed_rect.h"
+#include "platform/kernel/graph.h"
+#include "platform/kernel/palette.h"
 
 namespace loftan {
 namespace web {
@@ -107,8 +108,8 @@ void Present() {
   if (changed.Empty()) return;
   const std::uint8_t* pixels = graph::Pixels();
   for (int y = changed.y0; y < changed.y1; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * graph::kWidth;
-    for (std::size_t i = row + changed.x0; i < row + changed.x1; ++i) {
+    const std::size_t end = PixelIndex(changed.x1, y, graph::kWidth);
+    for (std::size_t i = PixelIndex(changed.x0, y, graph::kWidth); i < end; ++i) {
       screen.rgba[i] = screen.colours[pixels[i] & palette::kIndexMask];
     }
   }
