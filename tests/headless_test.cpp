@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pixel_index.h"
 #include "child_process.h"
 #include "guard.h"
 #include "image.h"
@@ -454,7 +455,7 @@ TEST(HeadlessPng, AnySizeDecodesToTheSameIndices) {
   std::filesystem::create_directories(dir);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width) * c.height);
+    std::vector<std::uint8_t> pixels(PixelCount(c.width, c.height));
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       pixels[i] = static_cast<std::uint8_t>((i * 5 + 3) % 16);
     }
