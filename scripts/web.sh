@@ -29,8 +29,9 @@ cmake -S . -B build-web-icons -DCMAKE_BUILD_TYPE=Release -DLOFTAN_ICON_ONLY=ON \
   -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build build-web-icons -j"$jobs" --target loftan-icon >/dev/null
 
-# The GIF encoder, exactly as the lock file names it (npm ci checks its integrity hash); done
-# again only when the lock file changed.
+# The GIF encoder, and axe-core for the browser tests (never in the page), exactly as the lock
+# file names them (npm ci checks their integrity hashes); done again only when the lock file
+# changed.
 npm_dir=build-web/npm
 lock=src/platform/backends/web/page/package-lock.json
 mkdir -p "$npm_dir"

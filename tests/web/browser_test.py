@@ -237,15 +237,15 @@ def WaitAsk(keys):
     return Image.frombytes('RGBA', (WIDTH, HEIGHT), base64.b64decode(data)).convert('RGB')
 
 
-def CanvasNow():
+def CanvasNow(id='screen'):
     data = Js('''
-        const canvas = document.getElementById('screen');
+        const canvas = document.getElementById(arguments[0]);
         const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
         let text = '';
         for (let i = 0; i < image.data.length; i += 0x8000) {
           text += String.fromCharCode.apply(null, image.data.subarray(i, i + 0x8000));
         }
-        return btoa(text);''')
+        return btoa(text);''', id)
     return Image.frombytes('RGBA', (WIDTH, HEIGHT), base64.b64decode(data)).convert('RGB')
 
 
@@ -308,15 +308,21 @@ class Pictures(PageTest):
 
 class Ends(PageTest):
     def test_each_end_shows_its_status_and_console_lines(self):
+        # The end in plain words, with what to fix; the last picture stays in view behind
+        # "Run again" when graphics closed; the English and textbook lines are cleared.
         cases = [
-            ('Escape', INI_H_Y, '\x1b', 1),
-            ('Escape after a shot', INI_V_N, '50\r45\r\x1b', 1),
-            ('configuration error', 'CURSOR = X\r\nSOUND = Y\r\n', '', 77),
-            ('no loftan.ini', None, '', 77),
-            ('file too short', 'CURSOR = H\r\nSOUND', '', 100),
-            ('LF line ends', 'CURSOR = H\nSOUND = Y\n', '', 77),
+            ('Escape', INI_H_Y, '\x1b', 1, 'Loftan has ended: Escape was pressed.'),
+            ('Escape after a shot', INI_V_N, '50\r45\r\x1b', 1,
+             'Loftan has ended: Escape was pressed.'),
+            # The program's own diagnosis: the line and what it must hold.
+            ('configuration error', 'CURSOR = X\r\nSOUND = Y\r\n', '', 77,
+             'loftan.ini has an error. Line 1: The value ends in "X"'),
+            ('no loftan.ini', None, '', 77, 'there is no loftan.ini. Tick "the file exists"'),
+            ('file too short', 'CURSOR = H\r\nSOUND', '', 100, 'loftan.ini is too short'),
+            ('LF line ends', 'CURSOR = H\nSOUND = Y\n', '', 77,
+             'loftan.ini has an error. Line 1:'),
         ]
-        for name, ini, typed, status in cases:
+        for name, ini, typed, status, words in cases:
             with self.subTest(name):
                 OpenPage(ini)
                 Click()
@@ -327,11 +333,28 @@ class Ends(PageTest):
                 self.assertEqual(record['status'], status)
                 self.assertEqual(reference.Exit() & 0xFF, status)
                 self.assertEqual(record['console'], reference.Console())
-                self.assertIn('status %d' % status, Js(
+                self.assertIn(words, Js(
                     'return document.getElementById("message-text").textContent'))
+                self.assertEqual(record['said'][-1], Js(
+                    'return document.getElementById("message-text").textContent'))
+                self.assertEqual(Js('return document.activeElement.id'), 'again')
+                self.assertEqual(Js('return document.getElementById("english-text")'
+                                    '.textContent'), '—')
+                self.assertIsNone(Rect('#textbook'))
                 if status == 1:
-                    # Graphics closed: the canvas goes black, as the screen leaves graphics.
+                    # Graphics closed: the canvas goes black, as the screen leaves graphics,
+                    # and the page shows the last picture in its place.
                     self.assertEqual(CanvasNow().getextrema(), ((0, 0), (0, 0), (0, 0)))
+                    self.assertIsNotNone(Rect('#last-picture'))
+                    self.assertEqual(Rect('#last-picture'), Rect('#screen'))
+                    self.assertSamePicture(CanvasNow('last-picture'), reference.picture,
+                                           name + ': the last picture')
+                else:
+                    self.assertIsNone(Rect('#last-picture'))
+        # Run again: a fresh run, and the last picture gone.
+        browser.find_element('id', 'again').click()
+        WaitRunning()
+        self.assertIsNone(Rect('#last-picture'))
 
     def test_a_canvas_that_cannot_draw_is_graphics_that_failed_to_open(self):
         OpenPage(INI_V_N)
@@ -650,10 +673,10 @@ def Tap(selector):
 
 
 def TapKeys(typed):
-    """Taps the keypad's buttons for typed (\\r Enter, \\x1b Escape, \\x08 Backspace)."""
-    notation = {'\r': '\\\\r', '\x1b': '\\\\e', '\x08': '\\\\x08'}
+    """Taps the on-screen keys for typed (\\r Enter, \\x1b Escape)."""
+    notation = {'\r': '\\\\r', '\x1b': '\\\\e'}
     for ch in typed:
-        Tap('#keypad button[data-key="%s"]' % notation.get(ch, ch))
+        Tap('#pad button[data-key="%s"]' % notation.get(ch, ch))
 
 
 def Saved():
@@ -719,19 +742,21 @@ class Touch(PageTest):
         WaitRunning()
         WaitFor('the keypad', lambda: Rect('#keypad') is not None)
         self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture, 'tapped start')
-        # Backspace is a character to the velocity field, as on a keyboard: refused, asked again.
-        TapKeys('5\x08\r')
-        self.assertSamePicture(WaitAsk(3), Headless(INI_V_N, '5\x08\r').picture, 'tapped Backspace')
-        shot = '1E2\r-45\r+50.5\r45\r'
-        TapKeys(shot)
-        # Each tap typed once: exactly these codes reached the program.
-        self.assertSamePicture(WaitAsk(3 + len(shot)), Headless(INI_V_N, '5\x08\r' + shot).picture,
-                               'tapped shot')
-        self.assertEqual(Record()['asks'][-1]['keys'], 3 + len(shot))
+        # No Backspace to spoil an entry: a wrong one is refused and asked again.
+        self.assertEqual(sorted(Js('return [...document.querySelectorAll("#pad button")]'
+                                   '.map(b => b.dataset.key)')),
+                         sorted(list('0123456789.-+E') + ['\\r', '\\e']))
+        TapKeys('5E\r')
+        self.assertSamePicture(WaitAsk(3), Headless(INI_V_N, '5E\r').picture, 'tapped refusal')
+        # Three shots, each tap typed once: exactly these codes reached the program.
+        shots = '1E2\r-45\r+50.5\r45\r60\r30\r'
+        TapKeys(shots)
+        self.assertSamePicture(WaitAsk(3 + len(shots)),
+                               Headless(INI_V_N, '5E\r' + shots).picture, 'tapped shots')
+        self.assertEqual(Record()['asks'][-1]['keys'], 3 + len(shots))
         TapKeys('\x1b')
         self.assertEqual(WaitEnded()['status'], 1)
-        self.assertIn('Tap or press Enter', Js(
-            'return document.getElementById("message-text").textContent'))
+        self.assertEqual(Js('return document.getElementById("again").textContent'), 'Run again')
 
     def test_layouts_keep_the_picture_uncovered(self):
         for width, height, mobile in [(412, 915, True), (915, 412, True), (1024, 768, False)]:
@@ -930,6 +955,272 @@ class Saving(PageTest):
             self.assertEqual(web[index][:4], reference[index][:4], 'frame %d' % index)
             self.assertAlmostEqual(web[index][4], reference[index][4], delta=5,
                                    msg='delay of frame %d' % index)
+
+
+# ---- the pupil's page: the entry line, what a screen reader is told, the way out of the
+# picture, reflow at 200 % and 400 %, axe-core's WCAG checks, the link of a run
+
+# axe-core's rules for WCAG 2.0, 2.1 and 2.2 at levels A and AA.
+AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa']
+
+
+def Axe():
+    """axe-core's violations of the WCAG A and AA rules on the page as it is, and how many
+    rules it ran."""
+    if not Js('return typeof axe === "object"'):
+        with open(args.axe) as f:
+            Js(f.read())
+    result = browser.execute_async_script('''
+        const done = arguments[arguments.length - 1];
+        axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, resultTypes: ['violations']})
+            .then((r) => done({violations: r.violations.map((v) => ({
+                                   id: v.id, help: v.help,
+                                   nodes: v.nodes.map((n) => n.target.join(' '))})),
+                               rules: r.violations.length + r.passes.length +
+                                      r.incomplete.length + r.inapplicable.length}),
+                  (e) => done({error: String(e)}));''', AXE_TAGS)
+    assert 'error' not in result, result
+    return result
+
+
+def Said():
+    return Record()['said']
+
+
+def WaitSaid(what):
+    return WaitFor('"%s" said' % what, lambda: next((t for t in Said() if what in t), None))
+
+
+def EntryLine():
+    return Js('return document.getElementById("entry").textContent').split()
+
+
+class Pupil(PageTest):
+    def tearDown(self):
+        EndEmulation()
+        super().tearDown()
+
+    def test_the_live_region_tells_the_prompt_the_typing_a_refusal_and_each_shot(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        WaitSaid('Type the velocity in metres per second')
+        Type('12a')
+        WaitSaid('Typed so far: 12a')  # once typing pauses
+        Type(ENTER)
+        WaitSaid('Not a number: asked again.')
+        Type('50\r90\r')
+        WaitSaid('The angle 90 is refused: asked again.')
+        Type('45\r')
+        shot = WaitSaid('Shot 1:')
+        self.assertEqual(shot, 'Shot 1: 26 circles, landed between x 75 and 78; peak y 19 '
+                         "(the program's units). Textbook without air: range 254.8 m, "
+                         'peak 63.7 m.')
+        Type('1000\r45\r')
+        self.assertIn('Shot 2: 210 circles, went off the right edge after x 627',
+                      WaitSaid('Shot 2:'))
+        # The same numbers on the textbook line.
+        self.assertIn('range 101936.8 m', Js(
+            'return document.getElementById("textbook").textContent'))
+        # What the live region holds is the last thing said, and only one region speaks.
+        self.assertEqual(Js('return [...document.querySelectorAll("[aria-live]")]'
+                            '.filter(e => e.id !== "console").map(e => e.id)'), ['said'])
+        Type('\x1b')
+        WaitEnded()
+
+    def test_the_entry_line_shows_the_text_as_the_program_holds_it(self):
+        OpenPage(INI_V_N)
+        browser.find_element('id', 'keys-toggle').click()
+        Click()
+        WaitRunning()
+        WaitAsk(0)
+        self.assertEqual(EntryLine(), ['Velocity', 'in', 'm/s,', 'then', 'Enter:'])
+        # Tab, Backspace and an arrow key are characters to the program, drawn as its glyphs:
+        # Tab is 9 (○), Backspace 8 (◘), Down 0 then 80 (blank, P).
+        ActionChains(browser).send_keys('5', Keys.TAB, Keys.BACKSPACE, Keys.ARROW_DOWN).perform()
+        WaitAsk(5)
+        self.assertEqual(Js('return document.getElementById("entry-text").textContent'),
+                         '5○◘ P')
+        Type(ENTER + '60\r')
+        WaitAsk(9)
+        self.assertEqual(EntryLine()[:2], ['Angle', 'in'])
+        # 256 characters: the program keeps 255.
+        Type('1' * 256)
+        WaitAsk(9 + 256)
+        self.assertEqual(Js('return document.getElementById("entry-text").textContent'),
+                         '1' * 255)
+        Type('\x1b')
+        WaitEnded()
+        self.assertEqual(EntryLine(), ['The', 'program', 'has', 'ended.'])
+
+    def test_a_phone_reads_the_entry_and_cannot_end_the_run_by_a_slip(self):
+        Emulate(412, 915, mobile=True)
+        OpenPage(INI_V_N)
+        Tap('#picture')
+        WaitRunning()
+        TapKeys('25')
+        WaitFor('the entry line', lambda: Js(
+            'return document.getElementById("entry-text").textContent') == '25')
+        entry, keypad, escape = Rect('#entry'), Rect('#keypad'), Rect('#pad-end button')
+        canvas = Rect('#screen')
+        size = Js('return parseFloat(getComputedStyle(document.getElementById("entry"))'
+                  '.fontSize)')
+        self.assertGreaterEqual(size, 20)
+        # Directly above the keys, under the picture; Escape well away from every digit.
+        self.assertGreaterEqual(entry['top'], canvas['bottom'] - 0.5)
+        self.assertLessEqual(entry['bottom'], keypad['top'] + 0.5)
+        self.assertLessEqual(escape['bottom'], entry['top'] + 0.5)
+        digits = Js('return [...document.querySelectorAll("#keypad button")].map(b => {'
+                    '  const r = b.getBoundingClientRect(); return [r.left, r.top, r.right,'
+                    '  r.bottom, b.textContent]; })')
+        gap = min(max(d[0] - escape['right'], escape['left'] - d[2], d[1] - escape['bottom'],
+                      escape['top'] - d[3]) for d in digits)
+        self.assertGreaterEqual(gap, 24, 'Escape too close to a key')
+        self.assertNotEqual(Js('return getComputedStyle(document.querySelector("#pad-end '
+                               'button")).backgroundColor'),
+                            Js('return getComputedStyle(document.querySelector("#keypad '
+                               'button")).backgroundColor'))
+        print('\n  412 x 915: picture %.0f x %.0f px, entry line %.0f px type, %.0f px high; '
+              'keys %.0f x %.0f px; Escape %.0f x %.0f px, %.0f px from the nearest key'
+              % (canvas['width'], canvas['height'], size, entry['height'],
+                 digits[0][2] - digits[0][0], digits[0][3] - digits[0][1],
+                 escape['width'], escape['height'], gap), file=sys.stderr)
+        self.assertIn('turn the phone', Js('return document.getElementById("turn").textContent'))
+        self.assertIsNotNone(Rect('#turn'))
+        TapKeys('\x1b')
+        WaitEnded()
+
+    def test_a_keyboard_reaches_every_button_and_comes_back_during_a_run(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        Type('5')
+        WaitAsk(1)
+        # Ctrl+. leaves the picture; the program is told nothing of it.
+        ActionChains(browser).key_down(Keys.CONTROL).send_keys('.').key_up(Keys.CONTROL).perform()
+        self.assertEqual(Js('return document.activeElement.id'), 'keys-toggle')
+        WaitSaid('Focus on the tools.')
+        self.assertEqual(State(), 'running')
+        reached = []
+        for _ in range(5):
+            reached.append(Js('return document.activeElement.id'))
+            ActionChains(browser).send_keys(Keys.TAB).perform()
+        self.assertEqual(reached, ['keys-toggle', 'save-picture', 'save-animation', 'copy-link',
+                                   'fullscreen'])
+        self.assertEqual(Js('return document.activeElement.id'), 'manual-link')
+        # Arrow and page keys scroll the page when the picture does not have the focus.
+        Js('document.activeElement.blur(); window.scrollTo(0, 0)')
+        ActionChains(browser).send_keys(Keys.PAGE_DOWN).perform()
+        WaitFor('the page to scroll', lambda: Js('return window.scrollY') > 0)
+        # Back into the picture with Shift+Tab from the first button: typing goes on.
+        Js('document.getElementById("keys-toggle").focus()')
+        ActionChains(browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.assertEqual(Js('return document.activeElement.id'), 'screen')
+        Type('0\r45\r')
+        self.assertSamePicture(WaitAsk(6), Headless(INI_V_N, '50\r45\r').picture, 'came back')
+        self.assertEqual(Record()['asks'][-1]['keys'], 6)  # nothing else reached the program
+        self.assertIn('Ctrl', Js('return document.getElementById("help").textContent'))
+        Type('\x1b')
+        WaitEnded()
+
+    def test_200_and_400_percent_zoom_reflow_without_sideways_scrolling(self):
+        # A 1280 px wide window at 200 % and 400 % is 640 and 320 CSS px wide.
+        for width, height in [(640, 512), (320, 256)]:
+            with self.subTest('%d px' % width):
+                Emulate(width, height, mobile=False)
+                OpenPage(INI_V_N)
+                browser.find_element('id', 'keys-toggle').click()
+                Click()
+                WaitRunning()
+                Type('50\r45\r')
+                WaitAsk(6)
+                self.assertLessEqual(Js('return document.documentElement.scrollWidth'), width)
+                for part in ['#entry', '#keypad', '#english', '#tools', '#textbook', '#help',
+                             '#settings']:
+                    r = Rect(part)
+                    self.assertIsNotNone(r, part)
+                    self.assertGreaterEqual(r['left'], -0.5, part)
+                    self.assertLessEqual(r['right'], width + 0.5, part)
+                Type('\x1b')
+                WaitEnded()
+                EndEmulation()
+
+    def test_axe_finds_no_wcag_violations_at_start_entry_flight_and_end(self):
+        for name, layout in [('desktop', None), ('phone', (412, 915))]:
+            if layout:
+                Emulate(*layout, mobile=True)
+            OpenPage(INI_V_N)
+            states = []
+            states.append(('start screen', Axe()))
+            if layout:
+                Tap('#picture')
+            else:
+                Click()
+            WaitRunning()
+            Type('12')
+            WaitAsk(2)
+            states.append(('entry', Axe()))
+            Type('a\r50\r45\r')
+            WaitSaid('Shot 1:')
+            states.append(('after a flight', Axe()))
+            Type('\x1b')
+            WaitEnded()
+            states.append(('end', Axe()))
+            for state, result in states:
+                with self.subTest(name + ', ' + state):
+                    self.assertEqual(result['violations'], [])
+                    self.assertGreater(result['rules'], 20)
+            print('\n  axe-core %s: %d rules (%s) in each of 4 states, %d violations'
+                  % (name, states[0][1]['rules'], ', '.join(AXE_TAGS),
+                     sum(len(r['violations']) for _, r in states)), file=sys.stderr)
+            EndEmulation()
+
+    def test_copy_link_types_the_runs_entries_again(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        browser.find_element('id', 'copy-link').click()
+        self.assertIn('Nothing typed yet', Js(
+            'return document.getElementById("link-status").textContent'))
+        Click()
+        # A refused entry, a shot, and half an entry (not in the link).
+        ActionChains(browser).send_keys('1', Keys.TAB, Keys.ENTER, '50\\', Keys.ENTER, '45',
+                                        Keys.ENTER, '12').perform()
+        WaitAsk(12)
+        browser.find_element('id', 'copy-link').click()
+        link = WaitFor('the link', lambda: Js('return loftan.lastLink'))
+        typed = urllib.parse.parse_qs(urllib.parse.urlparse(link).query)['keys'][0]
+        self.assertEqual(typed, '1\\t\\r50\\\\\\r45\\r')
+        self.assertIn('Link', Js('return document.getElementById("link-status").textContent'))
+        Type('\x1b')
+        WaitEnded()
+        OpenPage(INI_V_N, url=link)
+        Type(ENTER)
+        self.assertSamePicture(WaitAsk(10), Headless(INI_V_N, '1\t\r50\\\r45\r').picture,
+                               'the link again')
+        Type('\x1b')
+        WaitEnded()
+
+    def test_the_address_takes_every_key_type_takes_and_says_what_it_refuses(self):
+        # \n, \x01, \x7F and a byte of UTF-8: what loftan-headless --type takes.
+        typed = '5\\n\\x01\\x7F\u00e9\\r'
+        OpenPage(INI_V_N, url=server_url + '?keys=' + urllib.parse.quote(typed))
+        Type(ENTER)
+        reference = Headless(INI_V_N, '', 'type 5\\n\\x01\\x7F\\xC3\\xA9\\r\n')
+        self.assertSamePicture(WaitAsk(7), reference.picture, 'every byte')
+        Type('\x1b')
+        WaitEnded()
+        for bad, error in [('5\\q', 'bad escape \\q'), ('5\\x4', 'bad escape \\x4'),
+                           ('5\\', 'lone \\')]:
+            with self.subTest(bad):
+                OpenPage(INI_V_N, url=server_url + '?keys=' + urllib.parse.quote(bad))
+                self.assertIn(error, Js(
+                    'return document.getElementById("link-status").textContent'))
+                Type(ENTER)
+                WaitAsk(0)
+                self.assertEqual(Record()['asks'][-1]['keys'], 0, 'nothing typed')
+                Type('\x1b')
+                WaitEnded()
 
 
 class English(PageTest):
@@ -1144,8 +1435,13 @@ def main():
     parser.add_argument('--headless', required=True, help='the loftan-headless executable')
     parser.add_argument('--output', default=os.path.join(tempfile.gettempdir(), 'loftan-web'),
                         help='where failing comparisons leave their pictures')
+    parser.add_argument('--axe', help='axe.min.js (default: the one scripts/web.sh installed '
+                        'beside the site, in npm/node_modules/axe-core)')
     args, rest = parser.parse_known_args()
     args.headless = os.path.abspath(args.headless)
+    if args.axe is None:
+        args.axe = os.path.join(os.path.dirname(os.path.abspath(args.site)), 'npm',
+                                'node_modules', 'axe-core', 'axe.min.js')
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

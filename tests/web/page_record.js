@@ -37,6 +37,7 @@
         firstPicture: null,        // when the first picture reached the canvas
         opened: null,              // when graphics opened
         gifSaved: null,            // {start, end} of the last animation saved
+        said: [],                  // what the live region said, in order
       };
     },
     console(line) {
@@ -64,6 +65,9 @@
     },
     finished(status) {
       loftan.record.status = status;
+    },
+    said(text) {
+      if (loftan.record) loftan.record.said.push(text);
     },
     gifSaved(start, end) {
       loftan.record.gifSaved = {start: start, end: end};

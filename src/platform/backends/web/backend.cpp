@@ -18,6 +18,7 @@
 #include "platform/backends/web/page_calls.h"
 #include "platform/common/gif_recorder.h"
 #include "platform/common/pacing.h"
+#include "platform/common/shot_watch.h"
 #include "platform/common/tone.h"
 #include "platform/console/crt.h"
 #include "platform/console/runtime.h"
@@ -60,6 +61,7 @@ struct Animation {
 
 Screen screen;
 Input input;
+shot::ShotWatch shots;
 Speaker speaker;
 Animation animation;
 // The end of the last delay, from which the next one counts when it follows closely (none yet:
@@ -98,6 +100,15 @@ void RecordPicture(double now_ms) {
   animation.written.Note();
   animation.recorder->Observe(WholeMs(now_ms), graph::Pixels(), animation.written.Pieces());
   animation.written.Clear();
+}
+
+// A flight is over: the page announces what it did and shows the textbook's figures.
+void TellShot() {
+  const shot::Flight& f = shots.Current();
+  const shot::Textbook t = shot::TextbookFigures(f.velocity, f.angle);
+  loftan_web_shot(static_cast<int>(shots.Flights()), f.velocity.c_str(), f.angle.c_str(),
+                  f.circles, f.last.x, f.peak, f.ending == shot::Ending::kRightEdge ? 1 : 0,
+                  t.known ? 1 : 0, t.range_m, t.peak_m, t.time_s);
 }
 
 // Copies what the kernel changed since the last present into the canvas's pixels and shows it.
@@ -146,11 +157,15 @@ bool OpenGraphics() {
 }
 
 void CloseGraphics() {
+  // The canvas shows the last picture before it goes black: keys typed ahead may have kept it
+  // from being presented, and the page keeps it in view after the end.
+  Present();
   screen.open = false;
   loftan_web_close();
 }
 
 void PollInput() {
+  if (web::shots.NoteKeyWait()) web::TellShot();
   if (crt::KeyWaiting() || input.asked_since_key) return;
   input.asked_since_key = true;
   Present();
@@ -192,11 +207,14 @@ void ToneOff() {
 }
 
 // Only drawn text reaches the page, which shows its English beside the picture; every drawing
-// is noted for the recorder.
+// is noted for the recorder, and the shot watch sees every event.
 void Record(const TraceEvent& event) {
   if (web::animation.recorder) web::animation.written.Note();
+  web::shots.Observe(event);
   if (event.kind == TraceKind::kText && screen.open) {
     loftan_web_text(event.text.data(), static_cast<int>(event.text.size()));
+  } else if (event.kind == TraceKind::kKey) {
+    loftan_web_key_read(event.a);
   }
 }
 
@@ -248,6 +266,13 @@ EMSCRIPTEN_KEEPALIVE int loftan_web_key(int shift, int ctrl, int alt, int alt_gr
         input.asked_since_key = false;
       });
   return static_cast<int>(outcome);
+}
+
+EMSCRIPTEN_KEEPALIVE void loftan_web_type(int byte) {
+  using loftan::web::input;
+  loftan::crt::PushKey(static_cast<std::uint8_t>(byte & 0xFF));
+  ++input.keys_given;
+  input.asked_since_key = false;
 }
 
 EMSCRIPTEN_KEEPALIVE std::int16_t* loftan_web_samples() {

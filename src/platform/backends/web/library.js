@@ -78,6 +78,12 @@ mergeInto(LibraryManager.library, {
         if (LoftanWeb.forInput) LoftanWeb.wake();
         return outcome;
       },
+      // One byte for the keyboard buffer as it is, as loftan-headless --type gives it.
+      type: function(byte) {
+        if (LoftanWeb.ended) return;
+        _loftan_web_type(byte);
+        if (LoftanWeb.forInput) LoftanWeb.wake();
+      },
       // The animation to save: {bytes, start, end} on the page's clock, {error}, or null before
       // the first picture. After the end: the run up to its end, then its still last picture.
       saveAnimation: function() {
@@ -126,10 +132,16 @@ mergeInto(LibraryManager.library, {
     LoftanWeb.page.text(HEAPU8.slice(bytes, bytes + length));
   },
 
+  loftan_web_key_read__deps: ['$LoftanWeb'],
+  loftan_web_key_read: function(code) {
+    LoftanWeb.page.keyRead(code);
+  },
+
   loftan_web_close__deps: ['$LoftanWeb'],
   loftan_web_close: function() {
     var context = LoftanWeb.context;
     if (!context) return;
+    LoftanWeb.page.closing();
     context.fillStyle = '#000';
     context.fillRect(0, 0, context.canvas.width, context.canvas.height);
   },
@@ -175,6 +187,22 @@ mergeInto(LibraryManager.library, {
   loftan_web_asking__deps: ['$LoftanWeb'],
   loftan_web_asking: function(keys) {
     LoftanWeb.page.asking(keys >>> 0);
+  },
+
+  loftan_web_shot__deps: ['$LoftanWeb'],
+  loftan_web_shot: function(shot, velocity, angle, circles, lastX, peak, rightEdge, known,
+                            rangeM, peakM, timeS) {
+    // The texts as code page 437 bytes, as text() gives them.
+    var bytes = function(ptr) {
+      var end = ptr;
+      while (HEAPU8[end]) ++end;
+      return HEAPU8.slice(ptr, end);
+    };
+    LoftanWeb.page.shot({
+      shot: shot, velocity: bytes(velocity), angle: bytes(angle), circles: circles,
+      lastX: lastX, peak: peak, rightEdge: rightEdge !== 0,
+      textbook: known ? {range: rangeM, peak: peakM, time: timeS} : null,
+    });
   },
 
   loftan_web_gif_open__deps: ['$LoftanWeb'],

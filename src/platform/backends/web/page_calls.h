@@ -21,6 +21,8 @@ int loftan_web_open(std::uint8_t* rgba, int width, int height);
 void loftan_web_present(int x, int y, int width, int height);
 // The program drew text (its bytes, code page 437), for the page's English rendering.
 void loftan_web_text(const char* bytes, int length);
+// The program read the key code (ReadKey), for the page's entry line.
+void loftan_web_key_read(int code);
 // Graphics closed: the canvas goes black.
 void loftan_web_close();
 // The page's steady clock in milliseconds.
@@ -38,6 +40,13 @@ void loftan_web_tone(std::uint32_t divisor);
 // The program asks for a key with none waiting, for the first time since the last key-down
 // (the picture was just presented); keys is the number of key codes it has been given.
 void loftan_web_asking(std::uint32_t keys);
+// Flight number shot (from 1) is over (platform/common/shot_watch.h): the velocity and angle
+// texts of its status line (code page 437), its circles, the x of the last one and the highest
+// y (the program's units), right_edge 1 when it went off to the right (else it landed between
+// last_x and last_x + 3), and the textbook's range, peak and time for the texts when known.
+void loftan_web_shot(int shot, const char* velocity, const char* angle, int circles, int last_x,
+                     int peak, int right_edge, int known, double range_m, double peak_m,
+                     double time_s);
 // A GIF file of width x height with the 16 colours of palette (0xRRGGBB, count of them), played
 // for ever when loop; returns its number (> 0), or 0 when the page cannot write one.
 int loftan_web_gif_open(int width, int height, int loop, const std::uint32_t* palette, int count);
@@ -64,6 +73,8 @@ char* loftan_web_key_names();
 // A key-down with the names in loftan_web_key_names: its codes go to the keyboard buffer;
 // returns a web::KeyOutcome.
 int loftan_web_key(int shift, int ctrl, int alt, int alt_gr);
+// One byte for the keyboard buffer as it is (the page's ?keys=, as --type gives them).
+void loftan_web_type(int byte);
 // Where loftan_web_render puts its samples (kMaxRenderSamples signed 16-bit samples).
 std::int16_t* loftan_web_samples();
 // Renders count samples of the speaker; 0 when it has gone silent.

@@ -1,13 +1,15 @@
-// Keys: key-downs from the keyboard and the on-screen keys, to the program while it runs, and
-// otherwise the key that starts (or runs again) the program.
+// Keys: key-downs from the keyboard and the on-screen keys, to the program while it runs and
+// the picture has the focus, and otherwise the key that starts (or runs again) the program.
+// The way out of the picture is Ctrl+. (the period key), which the program never receives.
 
 // What the module's key function returns (web::KeyOutcome).
 const kKeyIgnored = 0;
 const kKeyToggleFullScreen = 2;
 const kModifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
 
-const keypad = document.getElementById('keypad');
+const pad = document.getElementById('pad');
 const keysToggle = document.getElementById('keys-toggle');
+const tools = document.getElementById('tools');
 const touchFirst = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
 
 let altRightDown = false;
@@ -54,12 +56,34 @@ function ProgramKey(key, repeat) {
   if (!run.silent) WakeAudio();  // ready for the tone the key may bring
   const outcome = run.api.key(...key);
   if (outcome === kKeyToggleFullScreen && !repeat) ToggleFullScreen();
+  // Only a key the program did not take can be the way out: it never receives it.
+  if (outcome === kKeyIgnored && WayOut(key)) {
+    LeavePicture();
+    return true;
+  }
   return outcome !== kKeyIgnored;
+}
+
+// Ctrl+. : the period key's place, or a period typed elsewhere on the layout.
+function WayOut(key) {
+  const [name, code, , ctrl, alt] = key;
+  return ctrl && !alt && (code === 'Period' || name === '.');
+}
+
+function LeavePicture() {
+  tools.querySelector('button').focus();
+  Say(T('sayTools'));
+}
+
+// While the program runs, keys are its own only where the picture has the focus: elsewhere the
+// page scrolls and moves on as any page does.
+function ForTheProgram(target) {
+  return state !== 'running' || target === canvas || picture.contains(target);
 }
 
 document.addEventListener('keydown', (event) => {
   if (event.code === 'AltRight') altRightDown = true;
-  if (InForm(event.target) || event.isComposing) return;
+  if (InForm(event.target) || event.isComposing || !ForTheProgram(event.target)) return;
   keyTyped = true;
   // Right Alt is AltGr on most layouts: characters, never Alt+key codes.
   const altGr = altRightDown || event.getModifierState('AltGraph');
@@ -83,8 +107,7 @@ picture.addEventListener('click', () => {
 // A button's data-key (--type notation) as the key-down a keyboard gives for it.
 function PadKey(notation) {
   const named = {'\\r': ['Enter', 'Enter'], '\\e': ['Escape', 'Escape'],
-                 '\\x08': ['Backspace', 'Backspace'], '.': ['.', 'Period'],
-                 '-': ['-', 'Minus'], '+': ['+', 'Equal', true]};
+                 '.': ['.', 'Period'], '-': ['-', 'Minus'], '+': ['+', 'Equal', true]};
   if (named[notation]) {
     const [key, code, shift] = named[notation];
     return [key, code, shift === true, false, false, false];
@@ -93,7 +116,7 @@ function PadKey(notation) {
 }
 
 function ShowKeypad(on) {
-  keypad.hidden = !on;
+  pad.hidden = !on;
   keysToggle.setAttribute('aria-pressed', on ? 'true' : 'false');
   Layout();
 }
@@ -104,7 +127,7 @@ function Press(button) {
   KeyDown(PadKey(button.dataset.key), false);
 }
 
-for (const button of keypad.querySelectorAll('button')) {
+for (const button of pad.querySelectorAll('button[data-key]')) {
   // The press counts on the pointer going down (a touch's emulated mouse events and click
   // that follow type nothing), or as a click from the keyboard (detail 0).
   button.addEventListener('pointerdown', (event) => {
@@ -117,12 +140,12 @@ for (const button of keypad.querySelectorAll('button')) {
   button.addEventListener('contextmenu', (event) => event.preventDefault());
 }
 keysToggle.addEventListener('click', () => {
-  ShowKeypad(keypad.hidden);
+  ShowKeypad(pad.hidden);
   canvas.focus();  // keys typed next are the program's, not the button's
 });
 document.addEventListener('touchstart', () => {
-  if (!keyTyped && keypad.hidden && !keypad.dataset.shownOnce) {
-    keypad.dataset.shownOnce = 'yes';
+  if (!keyTyped && pad.hidden && !pad.dataset.shownOnce) {
+    pad.dataset.shownOnce = 'yes';
     ShowKeypad(true);
   }
 }, {passive: true});

@@ -14,10 +14,13 @@ function Layout() {
     shownHeight = height;
     shownWidth = Math.floor(height * 4 / 3);
   }
-  canvas.style.width = shownWidth / scale + 'px';
-  canvas.style.height = shownHeight / scale + 'px';
-  canvas.style.left = Math.floor((width - shownWidth) / 2) / scale + 'px';
-  canvas.style.top = Math.floor((height - shownHeight) / 2) / scale + 'px';
+  // The last picture of a run that ended lies exactly where the picture was.
+  for (const shown of [canvas, lastPicture]) {
+    shown.style.width = shownWidth / scale + 'px';
+    shown.style.height = shownHeight / scale + 'px';
+    shown.style.left = Math.floor((width - shownWidth) / 2) / scale + 'px';
+    shown.style.top = Math.floor((height - shownHeight) / 2) / scale + 'px';
+  }
 }
 
 new ResizeObserver(Layout).observe(picture);

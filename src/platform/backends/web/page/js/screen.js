@@ -1,12 +1,10 @@
 // What the screen shows, in English (from the glossary), and the textbook's figures for the
-// last shot.
+// last shot (the shot watch's, platform/common/shot_watch.h).
 
 // The glossary (docs/glossary.tsv): id, where it shows, the text as shown, English.
 const kGlossary = [
 /*@GLOSSARY@*/
 ];
-// The textbook's g, in m/s².
-const kGravity = 9.81;
 
 const englishText = document.getElementById('english-text');
 const textbook = document.getElementById('textbook');
@@ -24,17 +22,20 @@ const kTexts = kGlossary.map(([id, where, shown, english]) => ({
 }));
 const kPrompts = ['velocity_prompt', 'angle_prompt'];
 
-function Cp437(bytes) {
-  let text = '';
-  for (const b of bytes) text += b === 0xF8 ? '°' : String.fromCharCode(b < 128 ? b : 0xFFFD);
-  return text.trim();
+// What one run's screen says: {prompt, status, entry}; the lines of the run before are gone.
+function NewScreen() {
+  const screen = {prompt: '', status: '', entry: NewEntry()};
+  ShowEnglish(screen);
+  ClearTextbook();
+  return screen;
 }
 
-// What one run's screen says: {prompt, status, shot}.
-function NewScreen() {
-  const screen = {prompt: '', status: '', shot: null};
+function EndScreen(screen) {
+  screen.prompt = '';
+  screen.status = '';
   ShowEnglish(screen);
-  return screen;
+  ClearTextbook();
+  EntryEnded(screen.entry);
 }
 
 // The page changes only when the text does: a flight redraws its status line every step,
@@ -49,18 +50,16 @@ function ShowEnglish(screen) {
 
 // A text the program drew: a prompt or the status line change what the page says.
 function ScreenText(screen, bytes) {
-  const meaning = Meaning(Cp437(bytes));
+  const meaning = Meaning(Glyphs(bytes).trim());
   if (meaning === null) return;
   if (kPrompts.includes(meaning.id)) {
-    if (screen.prompt === meaning.english && !screen.shot) return;
+    EntryPrompt(screen.entry, meaning.id);
+    if (screen.prompt === meaning.english) return;
     screen.prompt = meaning.english;
-    // A prompt after a shot: its flight is over.
-    if (screen.shot) ShowTextbook(screen.shot);
-    screen.shot = null;
   } else if (meaning.id === 'status') {
+    EntryFlying(screen.entry);
     if (screen.status === meaning.english) return;
     screen.status = meaning.english;
-    screen.shot = meaning.groups;
   } else {
     return;
   }
@@ -88,34 +87,24 @@ function Meaning(shown) {
   return meaning;
 }
 
-// Range, peak and time of flight without air for v m/s at a degrees, or null.
-function Textbook(v, a) {
-  if (!isFinite(v) || !isFinite(a)) return null;
-  const theta = a * Math.PI / 180;
-  return {range: v * v * Math.sin(2 * theta) / kGravity,
-          peak: v * v * Math.sin(theta) ** 2 / (2 * kGravity),
-          time: 2 * v * Math.sin(theta) / kGravity};
-}
-
-function Figure(x, unit, digits) {
-  return x.toFixed(digits) + ' ' + unit;
-}
-
-function ShowTextbook(shot) {
-  // The start-up's status line has no angle: no shot yet.
-  if (!shot || shot.v.trim() === '' || shot.a.trim() === '') return;
-  const t = Textbook(Number(shot.v), Number(shot.a));
-  if (!t) return;
-  textbook.dataset.range = t.range;
-  textbook.dataset.peak = t.peak;
-  textbook.dataset.time = t.time;
+function ClearTextbook() {
+  textbook.hidden = true;
   textbook.textContent = '';
+  for (const name of ['range', 'peak', 'time']) delete textbook.dataset[name];
+}
+
+// The textbook's figures for a shot's velocity and angle texts; none when they are unknown.
+function ShowTextbook(v, a, figures) {
+  ClearTextbook();
+  if (!figures) return;
+  textbook.dataset.range = figures.range;
+  textbook.dataset.peak = figures.peak;
+  textbook.dataset.time = figures.time;
   const label = document.createElement('span');
   label.className = 'label';
-  label.textContent = 'Textbook values without air (g = 9.81 m/s²) for ' + shot.v + ' m/s at ' +
-      shot.a + '°: ';
-  textbook.append(label, 'range ' + Figure(t.range, 'm', 1) + ', peak height ' +
-                  Figure(t.peak, 'm', 1) + ', flight time ' + Figure(t.time, 's', 2) +
-                  '. The chart differs: see the manual, "For teachers".');
+  label.textContent = T('textbookLabel', {v: v, a: a});
+  textbook.append(label, T('textbookFigures', {range: figures.range.toFixed(1),
+                                               peak: figures.peak.toFixed(1),
+                                               time: figures.time.toFixed(2)}));
   textbook.hidden = false;
 }

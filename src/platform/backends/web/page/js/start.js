@@ -2,29 +2,32 @@
 // tap or click (with the audio, which browsers allow only after a user gesture), routes key-downs
 // and on-screen keys to it, shows its console lines, the English of its texts and how it ended,
 // saves its picture and animation, runs it again as a fresh instance, and keeps loftan.ini in
-// the browser's storage. The build joins one file per role in one closure, this one first;
-// Begin() runs once all are in.
+// the browser's storage. The build joins one file per role in one closure (the order is in the
+// web CMakeLists.txt); Begin() runs once all are in.
 //
 // This file: starting a run and loading the module for it.
 
 const kVersion = '@VERSION@';
 // True in the single file, which carries its module inside and has no site around it.
 const kOneFile = false;
-const kEndings = {
-  1: 'Escape',
-  77: 'configuration error',
-  100: 'loftan.ini is too short',
-  255: 'Ctrl-Break',
-};
+// The program's exit statuses (their low 8 bits).
+const kStatusEscape = 1;  // also graphics that could not open
+const kStatusConfig = 77;
+const kStatusShort = 100;
+const kStatusBreak = 255;
 
 const message = document.getElementById('message');
 const messageText = document.getElementById('message-text');
+const againButton = document.getElementById('again');
+const againKey = document.getElementById('again-key');
+const lastPicture = document.getElementById('last-picture');
 const consoleBox = document.getElementById('console-box');
 const consoleLast = document.getElementById('console-last');
 const consoleArea = document.getElementById('console');
 
 let state = 'ready';  // ready, loading, running, ended
-// This run: {api, early (keys typed before it started), silent}.
+// This run: {api, early (keys typed before it started), bytes (the address's, typed ahead),
+// silent, screen, opened}.
 let run = null;
 // Whoever watches the runs (the browser tests, through window.loftan.watcher): told each
 // event of a run by name, so what they keep costs the shipped page nothing.
@@ -34,9 +37,13 @@ function Tell(event, ...values) {
   if (watcher && watcher[event]) watcher[event](...values);
 }
 
-function ShowMessage(text) {
+// The message over the picture; again names the button that runs the program again.
+function ShowMessage(text, again) {
   messageText.textContent = text;
   message.hidden = text === '';
+  againButton.hidden = !again;
+  againKey.hidden = !again;
+  if (again) againButton.textContent = again;
 }
 
 function ConsoleLine(line) {
@@ -87,8 +94,8 @@ function Counted(reader) {
 
 function ShowLoading() {
   const kB = (n) => Math.round(n / 1024);
-  ShowMessage(wasm.total > 0 ? 'Loading… ' + kB(wasm.loaded) + ' of ' + kB(wasm.total) + ' kB'
-                             : 'Loading…');
+  ShowMessage(wasm.total > 0 ? T('loadingKb', {loaded: kB(wasm.loaded), total: kB(wasm.total)})
+                             : T('loading'));
 }
 
 // ---- a run: one fresh instance of the module runs the program once
@@ -107,23 +114,19 @@ function Start(firstKey) {
   }
   consoleArea.textContent = '';
   consoleLast.textContent = 'Console';
+  lastPicture.hidden = true;
   Tell('starting');
-  run = {api: null, early: EarlyKeys(firstKey), silent: silent};
-  createLoftan(ModuleOptions(PageCalls(run, NewScreen()))).catch(NotLoaded);
-}
-
-// The keys typed ahead: the address's on the first run, else the key that started it.
-function EarlyKeys(firstKey) {
-  if (addressKeys.length) {
-    const keys = addressKeys;
-    addressKeys = [];
-    return keys;
-  }
-  return firstKey ? [firstKey] : [];
+  // The address's keys are typed ahead on the first run only; else the key that started it.
+  const bytes = addressKeys;
+  addressKeys = [];
+  run = {api: null, early: bytes.length || !firstKey ? [] : [firstKey], bytes: bytes,
+         silent: silent, screen: NewScreen(), opened: false};
+  createLoftan(ModuleOptions(PageCalls(run))).catch(NotLoaded);
 }
 
 // What the module calls on the page (library.js): the run's events.
-function PageCalls(thisRun, screen) {
+function PageCalls(thisRun) {
+  const screen = thisRun.screen;
   return {
     canvas: canvas,
     audio: audio,
@@ -134,13 +137,21 @@ function PageCalls(thisRun, screen) {
       ShowMessage('');
       canvas.focus();
       // Keys typed while the module loaded, typed ahead as the program would have seen them.
+      for (const b of thisRun.bytes) api.type(b);
       for (const key of thisRun.early) api.key(...key);
       thisRun.early = [];
     },
-    opened: () => Tell('opened'),
+    opened() {
+      thisRun.opened = true;
+      Tell('opened');
+    },
     presented: (x, y, width, height) => Tell('presented', x, y, width, height),
     text: (bytes) => ScreenText(screen, bytes),
-    finished: Ended,
+    keyRead: (code) => EntryKey(screen.entry, code),
+    shot: ShotOver,
+    closing: KeepLastPicture,
+    // diagnosis: what is wrong with loftan.ini when that ended the program, else empty.
+    finished: (status, diagnosis) => Ended(thisRun, status, diagnosis),
     tone(divisor) {
       Tell('tone', divisor);
       WakeAudio();
@@ -157,7 +168,7 @@ function ModuleOptions(page) {
     printErr: ConsoleLine,
     onAbort: () => {
       state = 'ended';
-      ShowMessage('Loftan stopped on an internal error.\nPress Enter to run it again.');
+      ShowMessage(T('endInternal'), T('runAgain'));
     },
   };
   if (wasm.promise && !wasm.failed) {
@@ -174,16 +185,36 @@ function ModuleOptions(page) {
 
 function NotLoaded() {
   state = 'ended';
-  ShowMessage('Loftan could not be loaded.\nPress Enter to try again.');
+  ShowMessage(T('notLoaded'), T('tryAgain'));
 }
 
-function Ended(status) {
+// Graphics close (Escape): the canvas goes black as the screen does, and the page keeps the
+// last picture beside it to show behind the end.
+function KeepLastPicture() {
+  lastPicture.getContext('2d').drawImage(canvas, 0, 0);
+}
+
+function Ended(thisRun, status, diagnosis) {
   Tell('finished', status);
   state = 'ended';
-  const ending = kEndings[status] ? ' (' + kEndings[status] + ')' : '';
-  ShowMessage('Loftan ended with status ' + status + ending + '.\n' +
-              (touchFirst || !keypad.hidden ? 'Tap or press Enter to run it again.'
-                                            : 'Press Enter to run it again.'));
+  EndScreen(thisRun.screen);
+  lastPicture.hidden = status !== kStatusEscape || !thisRun.opened;
+  ShowMessage(Ending(thisRun, status, diagnosis || ''), T('runAgain'));
+  Say(messageText.textContent);
+  againButton.focus();
+}
+
+// How the run ended, in plain words, with what to fix where there is something to fix.
+function Ending(thisRun, status, diagnosis) {
+  switch (status) {
+    case kStatusEscape: return T(thisRun.opened ? 'endEscape' : 'endNoGraphics');
+    case kStatusBreak: return T('endBreak');
+    case kStatusShort: return T('endShort');
+    case kStatusConfig:
+      if (!file.present) return T('endNoFile');
+      return T('endConfig', {cause: diagnosis || T('endConfigFix')});
+    default: return T('endStatus', {status: status});
+  }
 }
 
 // For a look from the browser's console, and for tests.
@@ -200,14 +231,16 @@ window.loftan = {
   lastSaved: null,
 };
 
+againButton.addEventListener('click', () => Start(null));
+
 function Begin() {
+  againKey.textContent = T('runAgainKey');
+  document.getElementById('turn').textContent = T('turn');
   ShowFile();
   consoleBox.open = !window.matchMedia('(orientation: portrait)').matches;
   if (touchFirst) ShowKeypad(true);
-  ShowMessage(addressKeys.length
-                  ? 'Press a key or tap to start:\nthis address types a shot.'
-                  : (touchFirst ? 'Tap to start.' : 'Press a key or click to start.\n' +
-                                                    'A digit is also the first key typed.'));
+  ShowMessage(addressKeys.length ? T('startLink')
+                                 : T(touchFirst ? 'startTouch' : 'startKeys'));
   if (!kOneFile && 'serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }

@@ -1,0 +1,105 @@
+// The entry line (the prompt and the text typed so far, exactly as the program holds it, in
+// large type above the on-screen keys) and the live region that tells a screen reader the
+// prompt, what was typed, a refused entry and each shot's result.
+
+// The program's characters as the glyphs its font draws: code page 437 in Unicode.
+const kCp437 =
+    ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼' +
+    ' !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`' +
+    'abcdefghijklmnopqrstuvwxyz{|}~⌂' +
+    'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' +
+    '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0';
+// The program keeps at most this many characters of an entry (a short string).
+const kEntryMax = 255;
+// What was typed is said once typing pauses this long, not at every key.
+const kTypedSayMs = 700;
+const kEnter = 13;
+const kEscape = 27;
+
+const entryBox = document.getElementById('entry');
+const entryPrompt = document.getElementById('entry-prompt');
+const entryText = document.getElementById('entry-text');
+const said = document.getElementById('said');
+
+function Glyphs(bytes) {
+  let text = '';
+  for (const b of bytes) text += kCp437[b];
+  return text;
+}
+
+// One run's entry: the prompt on screen, the codes read for it, and whether Enter ended it.
+function NewEntry() {
+  const entry = {prompt: null, codes: [], entered: false, read: [], sayTimer: 0};
+  ShowEntry(entry, T('entryNone'));
+  return entry;
+}
+
+function ShowEntry(entry, promptText) {
+  entryPrompt.textContent = promptText;
+  entryText.textContent = Glyphs(entry.codes);
+}
+
+// A prompt box was drawn: the same prompt again after an Enter is a refused entry.
+function EntryPrompt(entry, id) {
+  if (entry.entered && entry.prompt === id) {
+    const ninety = id === 'angle_prompt' && Glyphs(entry.codes) === '90';
+    Say(T(ninety ? 'sayRefused90' : 'sayRefused'));
+  }
+  entry.prompt = id;
+  entry.codes = [];
+  entry.entered = false;
+  const velocity = id === 'velocity_prompt';
+  ShowEntry(entry, T(velocity ? 'entryVelocity' : 'entryAngle'));
+  Say(T(velocity ? 'sayVelocity' : 'sayAngle'));
+}
+
+// The program read a key code: while a prompt waits, every code but Enter and Escape is text.
+function EntryKey(entry, code) {
+  if (entry.prompt === null || entry.entered) return;
+  entry.read.push(code);
+  if (code === kEscape) return;
+  if (code === kEnter) {
+    entry.entered = true;
+    clearTimeout(entry.sayTimer);
+    return;
+  }
+  if (entry.codes.length < kEntryMax) entry.codes.push(code);
+  entryText.textContent = Glyphs(entry.codes);
+  clearTimeout(entry.sayTimer);
+  entry.sayTimer = setTimeout(() => Say(T('sayTyped', {text: Glyphs(entry.codes)})),
+                              kTypedSayMs);
+}
+
+// The angle was taken: the flight runs until the next prompt.
+function EntryFlying(entry) {
+  if (entry.prompt !== 'angle_prompt' || !entry.entered) return;
+  entry.prompt = 'flight';
+  entry.codes = [];
+  ShowEntry(entry, T('entryFlying'));
+}
+
+function EntryEnded(entry) {
+  clearTimeout(entry.sayTimer);
+  entry.prompt = null;
+  entry.codes = [];
+  ShowEntry(entry, T('entryEnded'));
+}
+
+// A flight is over (the shot watch's figures): said, and the textbook line shows its figures.
+function ShotOver(result) {
+  const values = {shot: result.shot, circles: result.circles, from: result.lastX,
+                  to: result.lastX + 3, peak: result.peak};
+  let text = T(result.rightEdge ? 'sayRightEdge' : 'sayLanded', values);
+  if (result.textbook) {
+    text += ' ' + T('sayTextbook', {range: result.textbook.range.toFixed(1),
+                                    peak: result.textbook.peak.toFixed(1)});
+  }
+  Say(text);
+  ShowTextbook(Glyphs(result.velocity), Glyphs(result.angle), result.textbook);
+}
+
+// The live region: a new text replaces the last, so each is read once.
+function Say(text) {
+  said.textContent = text;
+  Tell('said', text);
+}
