@@ -15,9 +15,10 @@ run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboo
 # The native suites: libmpfr-dev checks the extended arithmetic; the window tests run under Xvfb,
 # typed into with xdotool, captured with ImageMagick; setxkbmap: the window's keypad test types
 # under a layout with a decimal comma; the native build makes the desktop files too (the
-# changelog and manual page by Python, Python-Markdown, dpkg-architecture).
+# changelog and manual page by Python, Python-Markdown, dpkg-architecture); the Python test
+# support's own test reads pictures with PIL.
 native_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool imagemagick
-  libmpfr-dev x11-xkb-utils python3 python3-markdown dpkg-dev)
+  libmpfr-dev x11-xkb-utils python3 python3-markdown dpkg-dev python3-pil)
 # The fuzz targets build with clang's libFuzzer.
 fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
 test_packages=("${native_packages[@]}" "${fuzz_packages[@]}")
@@ -32,9 +33,10 @@ test_packages+=("${web_test_packages[@]}")
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
 # python3: the Debian changelog and AppStream releases come from CHANGELOG.md (scripts/changelog.py).
 package_packages=("${run_packages[@]}" dpkg-dev python3 python3-markdown)
-# procps: pgrep finds the program the launcher started; the typed shot runs under Xvfb.
+# procps: pgrep finds the program the launcher started; the typed shot runs under Xvfb, driven
+# by the Python test support (which reads the pictures with PIL).
 package_test_packages=("${package_packages[@]}" lintian desktop-file-utils appstream procps xvfb xdotool
-  imagemagick)
+  imagemagick python3-pil)
 test_packages+=("${package_test_packages[@]}")
 # A package for another architecture: its cross compiler, its libraries beside the native ones
 # (multiarch), and qemu for the programs the build runs itself (icons, the screenshot).
