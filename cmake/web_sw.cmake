@@ -4,7 +4,8 @@
 cmake_minimum_required(VERSION 3.25)
 file(GLOB files RELATIVE "${SITE}" "${SITE}/*")
 list(REMOVE_ITEM files sw.js)
-list(FILTER files EXCLUDE REGEX "\\.part$")
+# Neither files on their way nor the gzip copies a server sends in their place.
+list(FILTER files EXCLUDE REGEX "\\.(part|gz)$")
 list(SORT files)
 set(hashes "")
 set(listed "'./'")

@@ -195,8 +195,10 @@ need "$msi" "scripts/windows.sh" && cp "$msi" "$out/"
 zip=build-windows/loftan-$version-win64.zip
 need "$zip" "scripts/windows.sh" && $python scripts/repro_zip.py --zip "$zip" "$out/$(basename "$zip")"
 if need build-web/site/index.html "scripts/web.sh"; then
+  # Without the gzip copies: only the classroom server sends them, and a school's own server
+  # compresses by itself or not at all.
   $python scripts/repro_zip.py --folder build-web/site --prefix "loftan-$version-web" \
-    "$out/loftan-$version-web.zip"
+    --leave-out '*.gz' "$out/loftan-$version-web.zip"
 fi
 need build-web/loftan.html "scripts/web.sh" && cp build-web/loftan.html "$out/loftan-$version.html"
 # The source as committed; git gives every member the commit's time and root's ownership.

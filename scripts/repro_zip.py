@@ -3,11 +3,12 @@
 members sorted by name, every time stamp SOURCE_DATE_EPOCH, fixed permissions, no owners.
 By hand rather than with zip(1), which takes times and permissions from the files.
 
-usage: scripts/repro_zip.py --folder DIR --prefix NAME OUTPUT.zip
+usage: scripts/repro_zip.py --folder DIR --prefix NAME [--leave-out PATTERN]... OUTPUT.zip
        scripts/repro_zip.py --zip INPUT.zip OUTPUT.zip
 """
 
 import argparse
+import fnmatch
 import os
 import sys
 import time
@@ -25,12 +26,15 @@ def fixed_time():
     return time.gmtime(max(epoch, ZIP_EPOCH))[:6]
 
 
-def members_of_folder(folder, prefix):
-    """(name in the zip, data, executable?) for every file under folder, sorted by name."""
+def members_of_folder(folder, prefix, leave_out=()):
+    """(name in the zip, data, executable?) for every file under folder whose name matches
+    none of the leave_out patterns, sorted by name."""
     found = []
     for root, dirs, files in os.walk(folder):
         dirs.sort()
         for name in files:
+            if any(fnmatch.fnmatchcase(name, pattern) for pattern in leave_out):
+                continue
             path = os.path.join(root, name)
             if os.path.islink(path) or not os.path.isfile(path):
                 sys.exit(f"repro_zip.py: {path}: only plain files can go in the zip")
@@ -71,6 +75,8 @@ def main():
     source.add_argument("--folder")
     source.add_argument("--zip")
     parser.add_argument("--prefix", help="with --folder: the top folder in the zip")
+    parser.add_argument("--leave-out", action="append", default=[], metavar="PATTERN",
+                        help="with --folder: files whose name matches it stay out")
     parser.add_argument("output")
     args = parser.parse_args()
     if args.folder:
@@ -78,7 +84,7 @@ def main():
             parser.error("--folder needs --prefix")
         if not os.path.isdir(args.folder):
             sys.exit(f"repro_zip.py: {args.folder} is not a folder")
-        members = members_of_folder(args.folder, args.prefix)
+        members = members_of_folder(args.folder, args.prefix, args.leave_out)
     else:
         try:
             members = members_of_zip(args.zip)

@@ -92,6 +92,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             # A .gz older than its file is left over from an earlier build.
             if AcceptsGzip(self.headers.get('Accept-Encoding', '')) and \
                     os.stat(packed).st_mtime >= os.stat(real).st_mtime:
+                # The page shows its module's progress in the bytes it reads, which are
+                # the decoded ones.
+                headers['X-Decoded-Content-Length'] = str(os.stat(real).st_size)
                 real = packed
                 headers['Content-Encoding'] = 'gzip'
         try:

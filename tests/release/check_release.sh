@@ -165,6 +165,8 @@ if have "$zip"; then
     check "$zip: holds loftan-${version}-web/$member" test -s "$top/$member"
   done
   check "$zip: LICENSE.txt is the MIT licence" grep -q "^MIT License" "$top/LICENSE.txt"
+  check "$zip: no gzip copies (only the classroom server sends them)" \
+    bash -c '[ -z "$(find "$1" -name "*.gz")" ]' _ "$top"
   check "$zip: THIRD-PARTY.txt has Emscripten's notice" grep -q "Emscripten authors" "$top/THIRD-PARTY.txt"
   check "$zip: the page's footer names the MIT licence" \
     grep -Eq '<footer>.*MIT licen[cs]e' "$top/index.html"

@@ -1413,6 +1413,20 @@ class Offline(PageTest):
                                                              () => done(false));''')
         self.assertTrue(ok, 'the manual offline')
 
+    def test_the_cache_holds_the_files_not_their_gzip_copies(self):
+        # The server sends the module gzipped; the cache must keep what the page reads.
+        module = os.path.join(self.site, 'loftan.wasm')
+        self.assertTrue(os.path.exists(module + '.gz'), 'the site has no gzip copy to test')
+        self.WaitControlled()
+        name = WaitFor('the cache', lambda: self.Caches())[0]
+        cached = browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            caches.open(arguments[0]).then((cache) => cache.match('loftan.wasm'))
+                .then((r) => r.arrayBuffer()).then((b) => done(Array.from(new Uint8Array(b))),
+                                                   () => done(null));''', name)
+        with open(module, 'rb') as f:
+            self.assertEqual(bytes(cached), f.read())
+
     def test_a_new_build_replaces_the_cache(self):
         self.WaitControlled()
         old = WaitFor('the cache', lambda: self.Caches())

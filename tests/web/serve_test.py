@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import loftan_support  # noqa: E402
 
 SERVE = os.path.join(loftan_support.SOURCE_DIR, "scripts", "web_serve.py")
+GZIP = os.path.join(loftan_support.SOURCE_DIR, "cmake", "web_gzip.py")
 sys.path.insert(0, os.path.dirname(SERVE))
 import web_serve  # noqa: E402
 
@@ -201,6 +202,8 @@ class Requests(unittest.TestCase):
                 self.assertEqual(headers.get("content-encoding"), "gzip" if packed else None)
                 self.assertEqual(body, self.site.packed if packed else self.site.script)
                 self.assertEqual(int(headers["content-length"]), len(body))
+                self.assertEqual(headers.get("x-decoded-content-length"),
+                                 str(len(self.site.script)) if packed else None)
         status, headers, body = Get(self.port, "/page.js", "Accept-Encoding: gzip", method="HEAD")
         self.assertEqual((status, headers.get("content-encoding"), body), (200, "gzip", b""))
         self.assertEqual(int(headers["content-length"]), len(self.site.packed))
@@ -294,6 +297,28 @@ class SlowClients(unittest.TestCase):
         # Its handlers, the main thread and the one dropping late requests.
         self.assertLessEqual(most, web_serve.MAX_CONNECTIONS + 2)
         self.assertLess(answered, 5)
+
+
+class GzipCopies(unittest.TestCase):
+    """cmake/web_gzip.py, which the web build runs on the site's files."""
+
+    def test_the_same_file_gives_the_same_bytes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            name = os.path.join(folder, "loftan.js")
+            data = b"let pupil = 1;\n" * 500
+            with open(name, "wb") as file:
+                file.write(data)
+            made = []
+            for when in (1000, 2000000000):
+                os.utime(name, (when, when))
+                subprocess.run([sys.executable, GZIP, name], check=True)
+                with open(name + ".gz", "rb") as file:
+                    made.append(file.read())
+            self.assertEqual(made[0], made[1])
+            self.assertEqual(gzip.decompress(made[0]), data)
+            # No flags (so no file name), time 0.
+            self.assertEqual((made[0][3], made[0][4:8]), (0, bytes(4)))
+            self.assertEqual(sorted(os.listdir(folder)), ["loftan.js", "loftan.js.gz"])
 
 
 class Addresses(unittest.TestCase):

@@ -61,7 +61,11 @@ function Preload() {
   if (kOneFile || typeof WebAssembly !== 'object' || !window.fetch) return;
   wasm.promise = fetch('loftan.wasm', {credentials: 'same-origin'}).then((response) => {
     if (!response.ok) throw new Error('loftan.wasm: HTTP ' + response.status);
-    wasm.total = Number(response.headers.get('Content-Length')) || 0;
+    // A compressed module's Content-Length counts the bytes sent, not the decoded ones read
+    // below: the classroom server names those; from another server the total is unknown.
+    const encoded = response.headers.get('Content-Encoding');
+    wasm.total = Number(response.headers.get(encoded ? 'X-Decoded-Content-Length'
+                                                     : 'Content-Length')) || 0;
     return WebAssembly.compileStreaming(
         new Response(Counted(response.body.getReader()),
                      {headers: {'Content-Type': 'application/wasm'}}));
