@@ -5,7 +5,8 @@ with what loftan-headless.exe draws for the same keys (the cursor's cells aside)
 
 usage: real_window_test.py PROGRAM_DIR BUILD_DIR [unittest options]
 PROGRAM_DIR holds loftan.exe and loftan-headless.exe (a build, or the unzipped package);
-BUILD_DIR gets the Wine prefixes and the run folders.
+BUILD_DIR gets the Wine prefixes and the run folders. Status 77 when every test was skipped
+(the X tools missing), which ctest reports as skipped.
 """
 
 import os
