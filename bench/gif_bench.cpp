@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "base/extended.h"
 #include "bench_screen.h"
 #include "entry/convert.h"
 #include "main/globals.h"
 #include "main/loftan.h"
-#include "platform/kernel/graph.h"
 #include "platform/backends/headless/runner.h"
+#include "platform/kernel/graph.h"
 #include "screen/screen.h"
-#include "base/extended.h"
 
 extern "C" char** environ;
 
@@ -88,14 +88,8 @@ void RunFlight(bool with_gif, std::size_t* bytes) {
   Flight();
   benchmark::ClobberMemory();
   if (!with_gif) return;
-  std::vector<std::uint8_t> gif;
-  if (!headless::TakeRunGif(&gif, &error)) Fail(error);
-  std::FILE* file = std::fopen(GifPath().c_str(), "wb");
-  if (file == nullptr || std::fwrite(gif.data(), 1, gif.size(), file) != gif.size()) {
-    Fail("cannot write " + GifPath());
-  }
-  std::fclose(file);
-  *bytes = gif.size();
+  if (!headless::EndRunGifNow(&error)) Fail(error);
+  *bytes = fs::file_size(GifPath());
 }
 
 void BM_FlightGif(benchmark::State& state) {

@@ -2,7 +2,9 @@
 // writes that leave no partial file and end with the runner's own status, closed standard
 // streams, and the limits of a key script.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include "guard.h"
 #include "platform/common/gif_encoder.h"
 #include "run_headless.h"
+
+extern "C" char** environ;
 
 namespace loftan::test {
 namespace {
@@ -393,6 +397,7 @@ TEST(HeadlessOutputs, AnyOneOutputMayTakeTheStandardOutput) {
     if (c.start.starts_with("\x89PNG")) {
       EXPECT_TRUE(out.ends_with(std::string("IEND\xAE\x42\x60\x82", 8)));  // nothing after it
     }
+    if (c.start == "GIF89a") EXPECT_TRUE(out.ends_with(';')) << "the GIF's trailer";
     EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
   }
 }
@@ -676,6 +681,72 @@ TEST(HeadlessScriptLimits, HugeScriptsAreRefusedWithOneLine) {
     // The big files go at once: they would fill the build folder.
     std::error_code ignored;
     for (const char* name : {"big.keys", "huge.keys"}) fs::remove(run.folder / name, ignored);
+  }
+}
+
+// The peak resident memory, in KiB, of one run of the runner in folder: the shell execs the
+// runner, so the process measured is the runner itself (or the emulator that runs it).
+long PeakResidentKib(const fs::path& folder, const std::string& args) {
+  const std::string command = "cd '" + folder.string() + "' && exec '" + HeadlessForShell() + "' " +
+                              args + " >stdout.txt 2>stderr.txt </dev/null";
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    ADD_FAILURE() << "cannot start " << command;
+    return 0;
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << command
+                  << " did not end cleanly: " << ReadFile((folder / "stderr.txt").string());
+  }
+  return usage.ru_maxrss;
+}
+
+// A GIF goes to its file as it is made: a long session takes no more memory than a short one.
+// At --scale 8 each shot adds some 0.5 MB of GIF, which a recording held in memory would keep.
+TEST(HeadlessOutputs, AGifSessionTakesNoMoreMemoryTheLongerItIs) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer keeps freed memory from reuse";
+#endif
+  if (!gif::GifEncoderAvailable()) GTEST_SKIP() << "built without GIF support";
+  constexpr int kShortShots = 1;
+  constexpr int kLongShots = 20;
+  constexpr long kRoomKib = 4096;  // allocator and page noise between two runs
+  const auto shots = [](int count) {
+    std::string keys;
+    for (int i = 0; i < count; ++i) keys += "type 200\\r60\\r\n";
+    return keys;
+  };
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string tail;  // after the shots in keys.txt
+    const char* gif;
+  };
+  const Case cases[] = {
+      {"the run's GIF", "--keys keys.txt --scale 8 --gif run.gif", "", "run.gif"},
+      {"a snap GIF of the whole session", "--keys keys.txt --scale 8", "snap part.gif\n",
+       "part.gif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    long peak[2] = {};
+    std::uintmax_t bytes[2] = {};
+    for (const int index : {0, 1}) {
+      const ShellRun folder = RunShell("true");
+      std::ofstream(folder.folder / "keys.txt", std::ios::binary)
+          << shots(index == 0 ? kShortShots : kLongShots) << c.tail;
+      peak[index] = PeakResidentKib(folder.folder, c.args);
+      std::error_code error;
+      bytes[index] = fs::file_size(folder.folder / c.gif, error);
+      EXPECT_FALSE(error) << error.message();
+      EXPECT_EQ(folder.Leftovers(), std::vector<std::string>{});
+    }
+    // The long session's GIF is megabytes larger, or the comparison shows nothing.
+    EXPECT_GT(bytes[1], bytes[0] + 2 * kRoomKib * 1024) << bytes[0] << " " << bytes[1];
+    EXPECT_LT(peak[1] - peak[0], kRoomKib) << "peaks " << peak[0] << " and " << peak[1] << " KiB";
   }
 }
 

@@ -80,9 +80,10 @@ void CopyRect(const std::uint8_t* from, std::uint8_t* to, const graph::Rect& rec
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop,
-                         int scale)
-    : encoder_(std::make_unique<GifEncoder>(loop, graph::kWidth * scale, graph::kHeight * scale)),
+GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop, int scale,
+                         GifSink* sink)
+    : encoder_(
+          std::make_unique<GifEncoder>(loop, graph::kWidth * scale, graph::kHeight * scale, sink)),
       scale_(scale),
       start_ms_(start_ms),
       open_(pixels, pixels + kFrameBytes),
@@ -116,10 +117,10 @@ void GifRecorder::Observe(std::uint64_t time_ms, const std::uint8_t* pixels,
 
 void GifRecorder::PutFrame(const graph::Rect& rect, std::uint64_t delay_cs) {
   if (scale_ == 1) {
-    encoder_->PutFrame({rect.x0, rect.y0, rect.Width(), rect.Height(),
-                        open_.data() + static_cast<std::size_t>(rect.y0) * graph::kWidth + rect.x0,
-                        graph::kWidth},
-                       delay_cs);
+    encoder_->PutFrame(
+        {rect.x0, rect.y0, rect.Width(), rect.Height(),
+         open_.data() + static_cast<std::size_t>(rect.y0) * graph::kWidth + rect.x0, graph::kWidth},
+        delay_cs);
     return;
   }
   // The file shows each screen pixel as a scale x scale block; the frames are the same.

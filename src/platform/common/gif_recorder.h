@@ -21,13 +21,16 @@ inline constexpr std::uint64_t kShortestFrameCs = 2;
 inline constexpr std::uint64_t kLongestDelayCs = 65535;
 
 class GifEncoder;
+class GifSink;
 
 class GifRecorder {
  public:
   // Starts at start_ms with pixels (graph::kWidth x graph::kHeight palette indices) on the
   // screen. loop: play forever; otherwise once. scale: the file shows each pixel as a
   // scale x scale block (scale_block.h); the recorder itself compares the screen's own pixels.
-  GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop, int scale = 1);
+  // sink: where the file's bytes go as frames are made (gif_encoder.h); none: kept for Finish.
+  GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop, int scale = 1,
+              GifSink* sink = nullptr);
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -36,8 +39,9 @@ class GifRecorder {
   // no pixel outside the written rectangles has changed since the previous call.
   void Observe(std::uint64_t time_ms, const std::uint8_t* pixels,
                std::span<const graph::Rect> written);
-  // Ends the animation at end_ms: the last picture is shown until then. Gives the whole file,
-  // or false with the reason; the recorder takes no more pictures either way.
+  // Ends the animation at end_ms: the last picture is shown until then. Gives the whole file
+  // (nothing when a sink took it), or false with the reason; the recorder takes no more
+  // pictures either way.
   bool Finish(std::uint64_t end_ms, std::vector<std::uint8_t>* gif, std::string* error);
 
  private:

@@ -1,4 +1,5 @@
-// The GIF writer through giflib's sequential encoder, writing into a memory buffer.
+// The GIF writer through giflib's sequential encoder, writing to the sink as it goes, or into a
+// memory buffer.
 #include <gif_lib.h>
 
 #include <array>
@@ -24,9 +25,11 @@ constexpr std::array<GifByteType, 3> kLoopForever = {1, 0, 0};
 
 bool GifEncoderAvailable() { return true; }
 
-// giflib's file state and the bytes it has produced.
+// giflib's file state and where its bytes go.
 struct GifEncoder::State {
   GifFileType* gif = nullptr;
+  GifSink* sink = nullptr;  // none: into bytes
+  bool discarding = false;  // an encoder dropped unfinished writes nothing more
   std::vector<std::uint8_t> bytes;
   std::vector<GifPixelType> line;  // one row of a frame, as giflib may rewrite it
 
@@ -34,6 +37,10 @@ struct GifEncoder::State {
   // short write, which giflib reports as a failed write.
   static int Write(GifFileType* gif, const GifByteType* data, int length) {
     auto* self = static_cast<State*>(gif->UserData);
+    if (self->discarding) return length;
+    if (self->sink != nullptr) {
+      return self->sink->Write({data, static_cast<std::size_t>(length)}) ? length : 0;
+    }
     try {
       self->bytes.insert(self->bytes.end(), data, data + length);
     } catch (const std::bad_alloc&) {
@@ -55,7 +62,8 @@ bool Check(GifFileType* gif, int result, const char* doing, std::string* error) 
 
 }  // namespace
 
-GifEncoder::GifEncoder(bool loop, int width, int height) : state_(new State) {
+GifEncoder::GifEncoder(bool loop, int width, int height, GifSink* sink) : state_(new State) {
+  state_->sink = sink;
   int code = 0;
   GifFileType* gif = EGifOpen(state_, &State::Write, &code);
   if (gif == nullptr) {
@@ -77,8 +85,7 @@ GifEncoder::GifEncoder(bool loop, int width, int height) : state_(new State) {
   }
   // Delays and the loop need the 89a format.
   EGifSetGifVersion(gif, true);
-  const int screen = EGifPutScreenDesc(gif, width, height, kPaletteBits,
-                                       kBackgroundIndex, palette);
+  const int screen = EGifPutScreenDesc(gif, width, height, kPaletteBits, kBackgroundIndex, palette);
   GifFreeMapObject(palette);
   if (!Check(gif, screen, "writing the screen", &error_)) return;
   if (loop) {
@@ -93,6 +100,8 @@ GifEncoder::GifEncoder(bool loop, int width, int height) : state_(new State) {
 }
 
 GifEncoder::~GifEncoder() {
+  // Closing writes the trailer: an unfinished file's sink may be gone already.
+  state_->discarding = true;
   if (state_->gif != nullptr) EGifCloseFile(state_->gif, nullptr);
   delete state_;
 }

@@ -97,8 +97,17 @@ struct GifEncoder::State {
   win32::ComScope com;
   ComPtr<IWICImagingFactory> factory;
   ComPtr<IWICPalette> palette;
-  std::vector<std::uint8_t> bytes;
-  std::vector<BYTE> pixels;  // one frame's rectangle, row after row
+  GifSink* sink = nullptr;          // none: bytes kept for Finish
+  std::vector<std::uint8_t> bytes;  // what is not in the sink yet
+  std::vector<BYTE> pixels;         // one frame's rectangle, row after row
+
+  // Hands the bytes made so far to the sink, so they are not held; false when it took none.
+  bool Flush() {
+    if (sink == nullptr || bytes.empty()) return true;
+    const bool taken = sink->Write(bytes);
+    bytes.clear();
+    return taken;
+  }
 
   // One frame's rectangle as WIC's GIF encoder compresses it, 8-bit indexed.
   HRESULT Compress(const GifFrame& piece, std::vector<std::uint8_t>* data, std::string* error) {
@@ -150,7 +159,8 @@ struct GifEncoder::State {
   }
 };
 
-GifEncoder::GifEncoder(bool loop, int width, int height) : state_(new State) {
+GifEncoder::GifEncoder(bool loop, int width, int height, GifSink* sink) : state_(new State) {
+  state_->sink = sink;
   if (!state_->com.Usable()) {
     error_ = "COM cannot start";
     return;
@@ -185,6 +195,7 @@ GifEncoder::GifEncoder(bool loop, int width, int height) : state_(new State) {
     out.push_back(static_cast<std::uint8_t>(rgb));
   }
   if (loop) out.insert(out.end(), kLoopForever.begin(), kLoopForever.end());
+  if (!state_->Flush()) error_ = "writing the GIF's screen failed";
 }
 
 GifEncoder::~GifEncoder() {
@@ -209,6 +220,7 @@ void GifEncoder::PutFrame(const GifFrame& frame, std::uint64_t delay_cs) {
   Put16(out, static_cast<unsigned>(frame.height));
   out.push_back(0);  // the global palette, not interlaced
   out.insert(out.end(), data.begin(), data.end());
+  if (!state_->Flush()) error_ = "writing a frame failed";
 }
 
 bool GifEncoder::Finish(std::vector<std::uint8_t>* gif, std::string* error) {
@@ -217,6 +229,11 @@ bool GifEncoder::Finish(std::vector<std::uint8_t>* gif, std::string* error) {
     return false;
   }
   state_->bytes.push_back(kTrailer);
+  if (!state_->Flush()) {
+    error_ = "ending the GIF failed";
+    *error = error_;
+    return false;
+  }
   *gif = std::move(state_->bytes);
   state_->bytes.clear();
   return true;

@@ -8,7 +8,8 @@ struct GifEncoder::State {};
 
 bool GifEncoderAvailable() { return false; }
 
-GifEncoder::GifEncoder(bool, int, int) : state_(nullptr), error_("built without GIF support") {}
+GifEncoder::GifEncoder(bool, int, int, GifSink*)
+    : state_(nullptr), error_("built without GIF support") {}
 
 GifEncoder::~GifEncoder() = default;
 

@@ -92,9 +92,7 @@ bool Configure(Settings settings, std::string* error) {
 
 std::uint64_t Now() { return state.now_ms; }
 
-bool TakeRunGif(std::vector<std::uint8_t>* gif, std::string* error) {
-  return TakeRunGif(state.now_ms, gif, error);
-}
+bool EndRunGifNow(std::string* error) { return EndRunGifNow(state.now_ms, error); }
 
 void ResetForTest() {
   ResetRecording();

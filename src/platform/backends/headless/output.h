@@ -82,6 +82,10 @@ class OutputFile {
   void Append(std::string_view bytes);
   // Writes out what stdio holds.
   void Flush();
+  // A write failed (reported under the error rule, the unfinished file removed).
+  bool Failed() const { return failed_; }
+  // Gives up the file for reason, under the error rule, once.
+  void Fail(std::string_view reason);
   // Puts the complete file at its path and closes it. False when any write failed.
   bool Commit();
   // For tests that read the file while it is still being written: puts it at its path now;
@@ -91,8 +95,6 @@ class OutputFile {
   void Discard();
 
  private:
-  void Fail(std::string_view reason);
-
   std::string what_;
   std::string path_;  // as the user gave it
   std::filesystem::path file_path_;

@@ -3,6 +3,7 @@
 #include "platform/backends/headless/recording.h"
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/backends/headless/flights.h"
@@ -29,14 +30,56 @@ constexpr std::string_view kGifOutput = "GIF";
 constexpr std::string_view kFlightsOutput = "flights table";
 constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
 
+// A GIF being recorded: its bytes go to its output's temporary file as the frames are made, so
+// a long session does not grow in memory; the file is put in place when the GIF ends.
+class GifOutput final : public gif::GifSink {
+ public:
+  // Starts the file and the recorder at now_ms; false, with the failure reported under the
+  // error rule, when the file cannot be started.
+  bool Start(std::string_view what, const std::string& path, const Settings& settings,
+             std::uint64_t now_ms) {
+    std::string reason;
+    if (!file_.Open(what, path, &reason)) {
+      ReportOutputFailure(what, path, reason);
+      return false;
+    }
+    recorder_ = std::make_unique<gif::GifRecorder>(now_ms, graph::Pixels(), settings.gif_loop,
+                                                   settings.picture_scale, this);
+    return true;
+  }
+  gif::GifRecorder& Recorder() { return *recorder_; }
+  // Ends the animation at end_ms and puts the file in place; false when it was not written
+  // (and said so).
+  bool End(std::uint64_t end_ms) {
+    std::vector<std::uint8_t> none;  // the bytes are in the file already
+    std::string reason;
+    const bool encoded = recorder_->Finish(end_ms, &none, &reason);
+    recorder_ = nullptr;
+    if (file_.Failed()) return false;  // said already, and the file removed
+    if (!encoded) {
+      file_.Fail(reason);
+      return false;
+    }
+    return file_.Commit();
+  }
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    file_.Append({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return !file_.Failed();
+  }
+
+ private:
+  OutputFile file_;  // before recorder_, which may write into it until it goes
+  std::unique_ptr<gif::GifRecorder> recorder_;
+};
+
 struct Recording {
   const Settings* settings = nullptr;
   std::size_t next_snap = 0;
   std::string trace_buffer;
-  std::unique_ptr<gif::GifRecorder> run_gif;   // --gif: the whole run
-  std::unique_ptr<gif::GifRecorder> part_gif;  // since the last snap, while a GIF snap is ahead
-  std::unique_ptr<FlightTable> flights;        // --flights
-  gif::WrittenRects written;                   // what each drawing wrote since the last wait
+  std::unique_ptr<GifOutput> run_gif;    // --gif: the whole run
+  std::unique_ptr<GifOutput> part_gif;   // since the last snap, while a GIF snap is ahead
+  std::unique_ptr<FlightTable> flights;  // --flights
+  gif::WrittenRects written;             // what each drawing wrote since the last wait
 };
 
 Recording recording;
@@ -65,28 +108,29 @@ void WritePicture(std::string_view what, const std::string& path) {
   WriteOutput(what, path, png);
 }
 
-std::unique_ptr<gif::GifRecorder> StartGif(std::uint64_t now_ms) {
-  return std::make_unique<gif::GifRecorder>(now_ms, graph::Pixels(), recording.settings->gif_loop,
-                                            recording.settings->picture_scale);
+// The GIF at path from now_ms, or none when its file could not be started (said already).
+std::unique_ptr<GifOutput> StartGif(std::string_view what, const std::string& path,
+                                    std::uint64_t now_ms) {
+  auto gif = std::make_unique<GifOutput>();
+  if (!gif->Start(what, path, *recording.settings, now_ms)) return nullptr;
+  return gif;
 }
 
-void WriteGif(std::string_view what, const std::string& path, gif::GifRecorder* gif,
-              std::uint64_t end_ms) {
-  std::vector<std::uint8_t> bytes;
-  std::string reason;
-  if (!gif->Finish(end_ms, &bytes, &reason)) {
-    ReportOutputFailure(what, path, reason);
-    return;
-  }
-  WriteOutput(what, path, bytes);
-}
-
-bool GifSnapAhead() {
+// The next snap that is a GIF, if any.
+const Snap* NextGifSnap() {
   const auto& snaps = recording.settings->script.snaps;
   for (std::size_t i = recording.next_snap; i < snaps.size(); ++i) {
-    if (snaps[i].animated) return true;
+    if (snaps[i].animated) return &snaps[i];
   }
-  return false;
+  return nullptr;
+}
+
+// The part GIF for the next GIF snap, starting at now_ms; none when no GIF snap is ahead.
+void RestartPartGif(std::uint64_t now_ms) {
+  recording.part_gif = nullptr;  // an unfinished part goes first, with its file
+  if (const Snap* next = NextGifSnap()) {
+    recording.part_gif = StartGif(kSnapOutput, next->path, now_ms);
+  }
 }
 
 bool GifRefused(std::string_view what, const std::string& path, std::string* error) {
@@ -138,9 +182,11 @@ bool PrepareRecording(const Settings& settings, std::string* error) {
 void StartRecording(const Settings& settings, std::uint64_t now_ms) {
   recording.settings = &settings;
   if (Tracing()) recording.trace_buffer.reserve(kTraceChunkBytes * 2);
-  if (!settings.gif_path.empty()) recording.run_gif = StartGif(now_ms);
+  if (!settings.gif_path.empty()) {
+    recording.run_gif = StartGif(kGifOutput, settings.gif_path, now_ms);
+  }
   if (!settings.flights_path.empty()) recording.flights = std::make_unique<FlightTable>();
-  if (GifSnapAhead()) recording.part_gif = StartGif(now_ms);
+  RestartPartGif(now_ms);
   // The recorders start from the picture as it is now.
   if (RecordingGif()) recording.written.Restart();
 }
@@ -156,8 +202,10 @@ void RecordEvent(std::uint64_t now_ms, const backend::TraceEvent& event) {
 void RecordWait(std::uint64_t now_ms) {
   if (!RecordingGif()) return;
   recording.written.Note();
-  for (gif::GifRecorder* gif : {recording.run_gif.get(), recording.part_gif.get()}) {
-    if (gif != nullptr) gif->Observe(now_ms, graph::Pixels(), recording.written.Pieces());
+  for (GifOutput* gif : {recording.run_gif.get(), recording.part_gif.get()}) {
+    if (gif != nullptr) {
+      gif->Recorder().Observe(now_ms, graph::Pixels(), recording.written.Pieces());
+    }
   }
   recording.written.Clear();
 }
@@ -172,14 +220,14 @@ void TakeDueSnaps(std::size_t keys_read, std::uint64_t now_ms) {
   while (recording.next_snap < snaps.size() &&
          snaps[recording.next_snap].keys_before <= keys_read) {
     const Snap& snap = snaps[recording.next_snap];
-    if (snap.animated) {
-      WriteGif(kSnapOutput, snap.path, recording.part_gif.get(), now_ms + kGifHoldMs);
-    } else {
+    if (!snap.animated) {
       WritePicture(kSnapOutput, snap.path);
+    } else if (recording.part_gif != nullptr) {  // none: its file could not be started
+      recording.part_gif->End(now_ms + kGifHoldMs);
     }
     ++recording.next_snap;
     // Every snap starts the part the next GIF snap shows.
-    recording.part_gif = GifSnapAhead() ? StartGif(now_ms) : nullptr;
+    RestartPartGif(now_ms);
   }
 }
 
@@ -215,18 +263,19 @@ bool RecordingRunGif() { return recording.run_gif != nullptr; }
 
 void EndRunGif(std::uint64_t end_ms) {
   if (recording.run_gif == nullptr) return;
-  WriteGif(kGifOutput, recording.settings->gif_path, recording.run_gif.get(), end_ms);
+  recording.run_gif->End(end_ms);
   recording.run_gif = nullptr;
 }
 
-bool TakeRunGif(std::uint64_t now_ms, std::vector<std::uint8_t>* gif, std::string* error) {
+bool EndRunGifNow(std::uint64_t now_ms, std::string* error) {
   if (recording.run_gif == nullptr) {
     *error = "no GIF is being recorded";
     return false;
   }
-  const bool done = recording.run_gif->Finish(now_ms, gif, error);
+  const bool written = recording.run_gif->End(now_ms);
   recording.run_gif = nullptr;
-  return done;
+  if (!written) *error = "the GIF was not written";
+  return written;
 }
 
 void FlushTrace() {

@@ -38,7 +38,7 @@ bool RecordingRunGif();
 void EndRunGif(std::uint64_t end_ms);
 
 // See runner.h.
-bool TakeRunGif(std::uint64_t now_ms, std::vector<std::uint8_t>* gif, std::string* error);
+bool EndRunGifNow(std::uint64_t now_ms, std::string* error);
 void FlushTrace();
 void DiscardUnfinishedOutputs();
 void ResetRecording();

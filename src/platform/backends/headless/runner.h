@@ -37,9 +37,9 @@ struct Settings {
 bool Configure(Settings settings, std::string* error);
 // The virtual clock in milliseconds.
 std::uint64_t Now();
-// Ends the run's GIF now and gives its bytes instead of writing the file (for benchmarks).
-// False, with the reason, when it failed or no GIF is being recorded.
-bool TakeRunGif(std::vector<std::uint8_t>* gif, std::string* error);
+// Ends the run's GIF now and puts its file in place (for benchmarks). False, with the reason,
+// when it failed or no GIF is being recorded.
+bool EndRunGifNow(std::string* error);
 // For tests that read the trace while the program goes on: writes out what is buffered and
 // puts the file at its path now.
 void FlushTrace();

@@ -16,7 +16,7 @@ struct GifEncoder::State {
 
 bool GifEncoderAvailable() { return true; }
 
-GifEncoder::GifEncoder(bool loop, int width, int height) : state_(new State) {
+GifEncoder::GifEncoder(bool loop, int width, int height, GifSink*) : state_(new State) {
   std::array<std::uint32_t, palette::kColours> colours{};  // 0xRRGGBB each
   for (int i = 0; i < palette::kColours; ++i) colours[static_cast<std::size_t>(i)] = palette::Rgb(i);
   state_->file = loftan_web_gif_open(width, height, loop ? 1 : 0, colours.data(),
