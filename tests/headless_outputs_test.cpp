@@ -397,7 +397,9 @@ TEST(HeadlessOutputs, AnyOneOutputMayTakeTheStandardOutput) {
     if (c.start.starts_with("\x89PNG")) {
       EXPECT_TRUE(out.ends_with(std::string("IEND\xAE\x42\x60\x82", 8)));  // nothing after it
     }
-    if (c.start == "GIF89a") EXPECT_TRUE(out.ends_with(';')) << "the GIF's trailer";
+    if (c.start == "GIF89a") {
+      EXPECT_TRUE(out.ends_with(';')) << "the GIF's trailer";
+    }
     EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
   }
 }
