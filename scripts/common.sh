@@ -16,13 +16,29 @@ usage() {
   exit 2
 }
 
-# The native build with every suite (unit, scenario, window, benchmarks): each option named on
-# every configure, so a folder configured before with tests off cannot hide them.
+# configure PRESET [-DNAME=VALUE...]: the build folder CMakePresets.json names PRESET, with
+# this run's -Werror rule and the options given on top. A preset names every option its
+# artifacts depend on, so a folder configured before by hand or by an older script cannot keep
+# other cached values.
+configure() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" -DLOFTAN_WERROR="$werror" "$@" >/dev/null
+}
+
+# The native build with every suite (unit, scenario, window, benchmarks), in DIR.
 configure_native() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DLOFTAN_TESTS=ON -DLOFTAN_BENCH=ON -DLOFTAN_SDL=ON \
-    -DLOFTAN_GIF=ON -DLOFTAN_SANITIZE=OFF -DLOFTAN_FUZZ=OFF -DLOFTAN_WERROR="$werror" "$@" >/dev/null
+  configure native -B "$dir" "$@"
+}
+
+# The tools other builds run on this machine, built once in build-host for all of them: the
+# icon program (the page's, the packages' and the Windows icons) and the native runner (the
+# Windows tests' reference).
+build_host_tools() {
+  configure host
+  cmake --build build-host -j"$jobs" --target loftan-icon loftan-headless >/dev/null
 }
 
 # The release version, from project(VERSION) in CMakeLists.txt: the one place it is written.

@@ -23,38 +23,36 @@ case "$arch" in
   amd64 | arm64 | armhf) ;;
   *) usage "[--arch amd64|arm64|armhf] [-DNAME=VALUE ...]" ;;
 esac
-# The toolchain file of each architecture built here from another one.
-toolchain=()
-if [ "$arch" != "$native" ]; then
+# The presets (CMakePresets.json) of each architecture built here from another one carry its
+# toolchain file.
+packages="build-package"
+if [ "$arch" = "$native" ]; then
+  scripts/deps.sh package
+  preset=package
+  build=$packages
+else
   case "$arch" in
-    arm64) toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake) ;;
-    armhf) toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake) ;;
+    arm64 | armhf) ;;
     *)
       echo "$0: cannot build for $arch on $native: there is no cross toolchain for it here" >&2
       exit 1
       ;;
   esac
-fi
-
-packages="build-package"
-if [ "$arch" = "$native" ]; then
-  scripts/deps.sh package
-  build=$packages
-else
   scripts/deps.sh "package-$arch"
+  preset=package-$arch
   build=build-package-$arch
 fi
+# The icons are drawn by the host's icon program, also for a cross build.
+build_host_tools
 
 # The flags Debian builds its own packages with, for the package's architecture: optimised,
 # hardened, no debug-only checks. DEB_HOST_ARCH also tells dpkg-shlibdeps (run by cpack)
 # which architecture's libraries the executables link.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 export DEB_HOST_ARCH=$arch
-cmake -S . -B "$build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=None -DLOFTAN_TESTS=OFF \
-  -DLOFTAN_BENCH=OFF -DLOFTAN_SDL=ON -DLOFTAN_GIF=ON -DLOFTAN_DESKTOP=ON -DCMAKE_INSTALL_PREFIX=/usr \
-  -DLOFTAN_WERROR="$werror" \
+configure "$preset" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "${cmake_args[@]}" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "${cmake_args[@]}"
 cmake --build "$build" -j"$jobs"
 rm -f "$build"/loftan_*_"$arch".deb
 (cd "$build" && cpack -G DEB >/dev/null)

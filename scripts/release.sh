@@ -153,7 +153,7 @@ if ! $from_builds; then
   echo "== release $version from $(git rev-parse --short HEAD), SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
   # Fresh build folders: a cache left with other settings (a home page, flags) would change
   # the release.
-  rm -rf build-package build-package-* build-windows build-web
+  rm -rf build-host build-package build-package-* build-windows build-web
 
   echo "== Debian packages"
   for arch in "${arches[@]}"; do

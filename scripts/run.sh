@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || usage ""
 scripts/deps.sh run
-cmake -S . -B build-run -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF -DLOFTAN_DESKTOP=OFF >/dev/null
+configure run
 cmake --build build-run -j"$jobs" --target loftan loftan-headless
 mkdir -p build-run/run
 cp loftan.ini build-run/run/loftan.ini

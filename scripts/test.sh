@@ -91,8 +91,7 @@ stage_sanitize() {
   scripts/deps.sh sanitize
   need_disk 1 build-sanitize
   echo "== build and test with sanitizers"
-  cmake -S . -B build-sanitize -DLOFTAN_SANITIZE=ON -DLOFTAN_TESTS=ON -DLOFTAN_BENCH=OFF \
-    -DLOFTAN_WERROR="$werror" >/dev/null
+  configure sanitize
   cmake --build build-sanitize -j"$jobs"
   ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
 }
@@ -131,8 +130,7 @@ stage_fuzz() {
   scripts/deps.sh fuzz
   need_disk 1 build-fuzz
   echo "== fuzz (${fuzz_seconds} s each)"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLOFTAN_FUZZ=ON -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF \
-    -DLOFTAN_BENCH=OFF -DLOFTAN_WERROR="$werror" >/dev/null
+  configure fuzz
   cmake --build build-fuzz -j"$jobs"
   for target in build-fuzz/fuzz/*_fuzz; do
     name=$(basename "$target")

@@ -32,6 +32,35 @@ for state in "${states[@]}"; do
   [ "${count:-0}" -gt 0 ] || fail "after '$name': no tests are listed"
 done
 
+# One Python: with another python3 first on PATH (a virtual environment's, pyenv's), the build
+# still runs the system's. The planted one records that it ran and fails.
+mkdir -p "$work/planted"
+printf '#!/bin/sh\necho "$0 $*" >>"%s"\nexit 1\n' "$work/planted-ran" >"$work/planted/python3"
+chmod +x "$work/planted/python3"
+ln -s python3 "$work/planted/python"
+status=0
+# A configure runs the changelog script (the desktop files); the tests name their interpreter.
+PATH=$work/planted:$PATH configure_native "$work/python" >"$work/python.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "configure with another python3 on PATH: status $status: $(tail -n 5 "$work/python.out")"
+[ ! -e "$work/planted-ran" ] || fail "the build ran python3 from PATH: $(cat "$work/planted-ran")"
+if grep -n "$work/planted" "$work/python/CMakeCache.txt" >"$work/python.cached"; then
+  fail "CMake found python3 on PATH: $(cat "$work/python.cached")"
+fi
+interpreters=$(ctest --test-dir "$work/python" --show-only=json-v1 | $python -c '
+import json, os, sys
+tests = json.load(sys.stdin)["tests"]
+print(*sorted({t["command"][0] for t in tests
+               if "command" in t and os.path.basename(t["command"][0]).startswith("python")}))') ||
+  fail "ctest cannot list the tests of $work/python"
+[ "$interpreters" = /usr/bin/python3 ] ||
+  fail "the tests run Python as '$interpreters', not /usr/bin/python3 alone"
+# A Python program started by name runs the system's too.
+for script in $(git ls-files '*.py'); do
+  first=$(head -n 1 "$script")
+  [[ "$first" != '#!'* ]] || [ "$first" = '#!/usr/bin/python3' ] ||
+    fail "$script: starts with '$first', not #!/usr/bin/python3"
+done
+
 # A folder without tests must fail the test command's ctest, not pass it.
 cmake -S . -B "$work/none" -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF >/dev/null
 if ctest --test-dir "$work/none" --no-tests=error >/dev/null 2>&1; then

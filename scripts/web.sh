@@ -2,7 +2,7 @@
 # Builds Loftan's web page with emscripten: build-web/site/ (the page, its module, manual,
 # manifest, icons and service worker) for any static web server, and build-web/loftan.html,
 # one self-contained file that also works opened from disk. Installs what is missing first;
-# the page's icons come from the native icon program (built in build-web-icons) and its GIF
+# the page's icons come from the native icon program (built in build-host) and its GIF
 # encoder from the npm registry, pinned by src/platform/backends/web/page/package-lock.json.
 #
 #   scripts/web.sh                           build both
@@ -23,11 +23,8 @@ esac
 
 scripts/deps.sh web
 
-# The icon program draws with the graphics kernel natively; nothing else of the native build
-# is needed, so only it is built.
-cmake -S . -B build-web-icons -DCMAKE_BUILD_TYPE=Release -DLOFTAN_ICON_ONLY=ON \
-  -DLOFTAN_WERROR="$werror" >/dev/null
-cmake --build build-web-icons -j"$jobs" --target loftan-icon >/dev/null
+# The icon program draws with the graphics kernel natively (build-host).
+build_host_tools
 
 # The GIF encoder, and axe-core for the browser tests (never in the page), exactly as the lock
 # file names them (npm ci checks their integrity hashes); done again only when the lock file
@@ -45,9 +42,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # Boost's headers come from the build machine, through a folder that holds only boost/
 # (CMakeLists.txt makes it in build-web), so none of its C headers reach the wasm build.
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel -DLOFTAN_WERROR="$werror" \
-  -DLOFTAN_ICON_PROGRAM="$PWD/build-web-icons/loftan-icon" \
-  -DLOFTAN_GIF_ENCODER="$PWD/$npm_dir/node_modules/omggif/omggif.js" >/dev/null
+emcmake cmake --preset web -DLOFTAN_WERROR="$werror" >/dev/null
 cmake --build build-web -j"$jobs"
 echo "web page: build-web/site/ and build-web/loftan.html"
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Serves a folder (the Loftan page's build-web/site) on one address (127.0.0.1 unless told),
 with the content types the page needs (application/wasm lets the browser compile the module
 while it loads).

@@ -25,20 +25,14 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 fi
 export SOURCE_DATE_EPOCH
-# The icon program (and, for the tests, the Linux runner) built natively in a helper folder:
-# the icon is drawn on this machine, then compiled into both executables.
-host=$build/host
-cmake -S . -B "$host" -DLOFTAN_SDL=OFF -DLOFTAN_TESTS=OFF -DLOFTAN_BENCH=OFF -DLOFTAN_GIF=ON \
-  -DLOFTAN_DESKTOP=OFF -DLOFTAN_FUZZ=OFF -DLOFTAN_SANITIZE=OFF -DLOFTAN_WERROR="$werror" >/dev/null
-cmake --build "$host" -j"$jobs" --target loftan-icon loftan-headless
+# The icon program (and, for the tests, the Linux runner) built natively in build-host: the
+# icon is drawn on this machine, then compiled into both executables.
+host=build-host
+build_host_tools
 mkdir -p "$build"
 "$host/loftan-icon" ico "$build/loftan.ico"
 
-# Every option the artifacts depend on is named: a folder configured by an older script keeps
-# its cached values otherwise.
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DLOFTAN_WIN32=ON \
-  -DLOFTAN_GIF=ON -DLOFTAN_SANITIZE=OFF -DLOFTAN_FUZZ=OFF -DLOFTAN_TESTS="$tests" \
-  -DLOFTAN_WERROR="$werror" -DLOFTAN_ICO="$PWD/$build/loftan.ico" >/dev/null
+configure windows -DLOFTAN_TESTS="$tests"
 cmake --build "$build" -j"$jobs"
 
 if [ "$tests" = ON ]; then

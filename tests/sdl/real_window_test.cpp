@@ -785,9 +785,12 @@ TEST_F(RealWindow, TheWindowHasTheDesktopIcon) {
   Reference prompt;
   ASSERT_NO_FATAL_FAILURE(LoadReference("", &prompt));
   const std::string drawn = prompt.run.folder + "/icon.png";
-  // The icon program is the build's own: a cross build runs it through the emulator.
+  // The build's own icon program runs through a cross build's emulator; one taken from the host
+  // build runs directly.
+  const std::vector<std::string> icon_command =
+      LOFTAN_ICON_ON_HOST ? std::vector<std::string>{LOFTAN_ICON_EXE} : TargetCommand(LOFTAN_ICON_EXE);
   std::string draw;
-  for (const std::string& word : TargetCommand(LOFTAN_ICON_EXE)) draw += "'" + word + "' ";
+  for (const std::string& word : icon_command) draw += "'" + word + "' ";
   draw += "png " + std::to_string(kIconSize) + " '" + drawn + "'";
   ASSERT_EQ(std::system(draw.c_str()), 0);
   Picture expected;
