@@ -46,6 +46,17 @@ project_version() {
   sed -n 's/^project(loftan VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
 }
 
+# release_name [--try]: the release folder's name for this tree: its version, or for a try (a
+# tree with uncommitted changes, or --try) <version>-dirty-<commit>, which never passes for the
+# release of that version.
+release_name() {
+  if [ "${1:-}" = --try ] || [ -n "$(git status --porcelain)" ]; then
+    echo "$(project_version)-dirty-$(git rev-parse --short HEAD)"
+  else
+    project_version
+  fi
+}
+
 # need_disk GIB FOLDER...: stops, saying what to do, when the disk holding the project has less
 # than GIB GiB free, the named folders counted as free (a run rebuilds in them). A full disk
 # otherwise shows up minutes later as some tool's puzzling failure (Wine's most of all).

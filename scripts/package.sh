@@ -45,6 +45,13 @@ fi
 # The icons are drawn by the host's icon program, also for a cross build.
 build_host_tools
 
+# The archive times: release.sh sets them to the commit's; without it, the commit's too, so the
+# test command's packages are the release's, byte for byte.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+fi
+export SOURCE_DATE_EPOCH
+
 # The flags Debian builds its own packages with, for the package's architecture: optimised,
 # hardened, no debug-only checks. DEB_HOST_ARCH also tells dpkg-shlibdeps (run by cpack)
 # which architecture's libraries the executables link.

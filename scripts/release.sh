@@ -9,15 +9,26 @@
 #                                     changes nor old build folders reach it; refuses a tree
 #                                     with uncommitted changes
 #   scripts/release.sh --dirty        a try with the changes: built in this tree, whose
-#                                     build-package, build-windows and build-web start afresh
+#                                     build-host, build-package, build-windows and build-web
+#                                     start afresh, into dist/<version>-dirty-<commit>/ (its
+#                                     notes say it is not a release; its source archive holds
+#                                     the tree as built)
 #   scripts/release.sh --from-builds  no building: collects what the test command built
 #                                     (build-package, build-windows, build-web) into
-#                                     build-release/<version>/ and checks it
+#                                     build-release/<version>/ and checks it; from a tree with
+#                                     uncommitted changes, a try as --dirty makes, in
+#                                     build-release/<version>-dirty-<commit>/
 #   scripts/release.sh --twice        a release, then a second one in another fresh clone
-#                                     (build-release/clone-2) at another time, the two
-#                                     SHA256SUMS compared and diffoscope run on every file
-#                                     that differs (build-release/clone-2/diffoscope-*.txt)
+#                                     (build-release/clone-2) at another time, and a third
+#                                     collected by --from-builds from the first one's builds
+#                                     (build-release/collected), the three SHA256SUMS compared
+#                                     and diffoscope run on every file that differs
+#                                     (build-release/diffoscope-*.txt)
 #   --out DIR                         the release folder (default dist/<version>)
+#
+# A release folder appears whole or not at all: it is collected and checked in a folder
+# beside it, which replaces the previous one only at the end. One that fails its checks is
+# left as DIR.failed, the previous release untouched.
 #   --skip-checks                     no artifact checks (what --twice's second run uses)
 #   --here                            build in this tree (what the clones run)
 set -euo pipefail
@@ -51,12 +62,6 @@ fi
 
 version=$(project_version)
 [ -n "$version" ] || { echo "release.sh: no project(loftan VERSION ...) in CMakeLists.txt" >&2; exit 1; }
-if [ -z "$out" ]; then
-  if $from_builds; then out=build-release/$version; else out=dist/$version; fi
-fi
-[ "$(basename -- "$out")" = "$version" ] ||
-  { echo "release.sh: the release folder must be named $version (not $out)" >&2; exit 2; }
-
 git rev-parse --verify -q HEAD >/dev/null ||
   { echo "release.sh: needs a git checkout with a commit (the source archive comes from it)" >&2; exit 1; }
 if ! $dirty && ! $from_builds && ! $here && [ -n "$(git status --porcelain)" ]; then
@@ -68,6 +73,21 @@ if $twice && $dirty; then
   echo "release.sh: --twice compares two releases of one commit; it cannot take --dirty" >&2
   exit 2
 fi
+# A try (built with uncommitted changes) must never pass for the release of its version.
+if $here; then
+  name=$version  # a clone of the commit
+elif $dirty; then
+  name=$(release_name --try)
+else
+  name=$(release_name)
+fi
+try=false
+[ "$name" = "$version" ] || try=true
+if [ -z "$out" ]; then
+  if $from_builds; then out=build-release/$name; else out=dist/$name; fi
+fi
+[ "$(basename -- "$out")" = "$name" ] ||
+  { echo "release.sh: the release folder must be named $name (not $out)" >&2; exit 2; }
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 # Times that reach files (tar, zip, the packages) do not depend on the machine's zone.
@@ -84,7 +104,7 @@ fi
 # clone with --twice).
 if ! $from_builds && ! $here; then
   if $dirty; then
-    need_disk 4 build-package build-package-arm64 build-package-armhf build-windows build-web
+    need_disk 4 build-host build-package build-package-arm64 build-package-armhf build-windows build-web
   elif $twice; then
     need_disk 6 build-release
   else
@@ -111,27 +131,38 @@ if ! $from_builds && ! $dirty && ! $here; then
   status=0
   clone_release build-release/clone-1 --out "$out" $($skip_checks && echo --skip-checks) || status=$?
   # An incomplete release is still compared: what is there must be reproducible too.
-  if $twice && [ -f "$out/SHA256SUMS" ]; then
+  first=$out
+  [ "$status" -ne 0 ] && [ -d "$out.failed" ] && first=$out.failed
+  if $twice && [ -f "$first/SHA256SUMS" ]; then
     second=$PWD/build-release/clone-2
     echo "== the second release, in $second"
     clone_release "$second" --skip-checks --out "$second/$version" || status=1
-    if [ ! -f "$second/$version/SHA256SUMS" ]; then
-      echo "release.sh: the second release made no SHA256SUMS" >&2
-      exit 1
-    elif cmp -s "$out/SHA256SUMS" "$second/$version/SHA256SUMS"; then
-      echo "the two releases are the same: $out and $second/$version"
-    else
-      echo "the two releases differ:" >&2
-      diff "$out/SHA256SUMS" "$second/$version/SHA256SUMS" >&2 || true
-      while read -r _ file; do
-        if [ -f "$second/$version/$file" ] && ! cmp -s "$out/$file" "$second/$version/$file"; then
-          report=$second/diffoscope-$file.txt
-          diffoscope --text "$report" "$out/$file" "$second/$version/$file" >/dev/null 2>&1 || true
-          echo "  $file: $report" >&2
-        fi
-      done <"$out/SHA256SUMS"
-      status=1
-    fi
+    # What the test command does: collect the builds, here the first release's.
+    collected=$PWD/build-release/collected
+    echo "== the first release's builds collected as the test command does, in $collected"
+    rm -rf "$collected"
+    (cd build-release/clone-1/loftan && LOFTAN_JOBS=$jobs scripts/release.sh --from-builds \
+      --out "$collected/$version") || status=1
+    for other in "$second/$version" "$collected/$version"; do
+      if [ ! -f "$other/SHA256SUMS" ]; then
+        echo "release.sh: $other has no SHA256SUMS" >&2
+        status=1
+      elif cmp -s "$first/SHA256SUMS" "$other/SHA256SUMS"; then
+        echo "the same as $first: $other"
+      else
+        echo "$first and $other differ:" >&2
+        diff "$first/SHA256SUMS" "$other/SHA256SUMS" >&2 || true
+        while read -r _ file; do
+          if [ -f "$other/$file" ] && ! cmp -s "$first/$file" "$other/$file"; then
+            report=$PWD/build-release/diffoscope-$(basename "$(dirname "$other")")-$file.txt
+            diffoscope --text "$report" "$first/$file" "$other/$file" >/dev/null 2>&1 || true
+            echo "  $file: $report" >&2
+          fi
+        done <"$first/SHA256SUMS"
+        status=1
+      fi
+    done
+    [ "$status" -eq 0 ] && echo "the three releases are the same"
   fi
   echo "release.sh: $(( $(date +%s) - start )) s in all"
   exit "$status"
@@ -180,9 +211,23 @@ if ! $from_builds; then
 fi
 
 # ---- collecting --------------------------------------------------------------------------------
+# Collected into a folder beside the release's, which takes its place only when whole and
+# checked: an interrupted or failed run leaves the previous release as it was.
 echo "== collecting into $out"
-rm -rf "$out"
-mkdir -p "$out"
+parent=$(dirname -- "$out")
+mkdir -p "$parent"
+final=$out
+out=$(mktemp -d "$parent/.$name.XXXXXX")
+chmod 755 "$out"
+previous=
+# The previous release goes back where it was if the run ends between the two renames.
+finish() {
+  rm -rf "$out"
+  if [ -n "$previous" ] && [ -d "$previous" ] && [ ! -e "$final" ]; then mv "$previous" "$final"; fi
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 for arch in "${arches[@]}"; do
   deb=build-package/loftan_${version}_${arch}.deb
   maker="scripts/package.sh --arch $arch"
@@ -201,21 +246,58 @@ if need build-web/site/index.html "scripts/web.sh"; then
     --leave-out '*.gz' "$out/loftan-$version-web.zip"
 fi
 need build-web/loftan.html "scripts/web.sh" && cp build-web/loftan.html "$out/loftan-$version.html"
-# The source as committed; git gives every member the commit's time and root's ownership.
-git archive --format=tar --prefix="loftan-$version/" HEAD | gzip -9n >"$out/loftan-$version.tar.gz"
+# The source as committed; git gives every member the commit's time and root's ownership. A
+# try's is the tree as built (untracked files too, as the build sees them), through a commit
+# made for it alone with the same time.
+source=HEAD
+if $try; then
+  index=$(mktemp)
+  cp "$(git rev-parse --git-path index)" "$index"
+  GIT_INDEX_FILE=$index git add -A
+  source=$(GIT_AUTHOR_NAME=release.sh GIT_AUTHOR_EMAIL=none GIT_COMMITTER_NAME=release.sh \
+    GIT_COMMITTER_EMAIL=none GIT_AUTHOR_DATE="@$SOURCE_DATE_EPOCH" GIT_COMMITTER_DATE="@$SOURCE_DATE_EPOCH" \
+    git commit-tree -p HEAD -m "the tree a try was built from" "$(GIT_INDEX_FILE=$index git write-tree)")
+  rm -f "$index"
+fi
+git archive --format=tar --prefix="loftan-$version/" "$source" | gzip -9n >"$out/loftan-$version.tar.gz"
 $python scripts/manual_html.py docs/manual.md "$out/manual.html"
-$python scripts/changelog.py CHANGELOG.md notes --version "$version" --output "$out/RELEASE-NOTES.md"
+if $try; then
+  {
+    echo "**Not a release.** A try of Loftan $version, built from commit $(git rev-parse --short HEAD)"
+    echo "with uncommitted changes (its source archive holds the tree as built); do not publish it."
+    echo
+  } >"$out/RELEASE-NOTES.md"
+fi
+$python scripts/changelog.py CHANGELOG.md notes --version "$version" --output "$out/notes.part"
+cat "$out/notes.part" >>"$out/RELEASE-NOTES.md"
+rm "$out/notes.part"
 (cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort |
   xargs -d '\n' sha256sum >SHA256SUMS)
 
 echo "== release checks"
 status=0
 LOFTAN_RELEASE_WINE_PREFIX=$PWD/build-windows/wine tests/release/check_release.sh "$out" "$version" || status=$?
-echo "== $out ($(( $(date +%s) - start )) s)"
-(cd "$out" && ls -l --time-style=+ | awk 'NR > 1 { printf "  %10d  %s\n", $5, $NF }')
 if [ ${#missing[@]} -ne 0 ]; then
   echo "release.sh: the release is incomplete; missing:" >&2
   printf '  %s\n' "${missing[@]}" >&2
   status=1
 fi
-[ "$status" -eq 0 ] || exit "$status"
+listing=$(cd "$out" && ls -l --time-style=+ | awk 'NR > 1 { printf "  %10d  %s\n", $5, $NF }')
+if [ "$status" -eq 0 ]; then
+  if [ -e "$final" ]; then
+    previous=$(mktemp -u "$parent/.$name.previous.XXXXXX")
+    mv "$final" "$previous"
+  fi
+  mv "$out" "$final"
+  rm -rf "$previous"
+  previous=
+  echo "== $final ($(( $(date +%s) - start )) s)"
+else
+  rm -rf "$final.failed"
+  mv "$out" "$final.failed"
+  echo "release.sh: not a release; what was made is in $final.failed" \
+    "($([ -e "$final" ] && echo "$final is as it was" || echo "no $final was made"))" >&2
+  echo "== $final.failed ($(( $(date +%s) - start )) s)"
+fi
+echo "$listing"
+exit "$status"

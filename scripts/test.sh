@@ -168,7 +168,7 @@ stage_release() {
   fi
   echo "== release: the artifacts built above, collected into build-release/ and checked"
   scripts/release.sh --from-builds
-  tests/release/check_release_test.sh "build-release/$version"
+  tests/release/check_release_test.sh "build-release/$(release_name)"
 }
 
 if [ "${1:-}" = --list ]; then

@@ -213,6 +213,10 @@ while IFS='|' read -r name file line want; do
 done <<<"$layer_cases"
 rm -rf "$work/tree"
 
+# release.sh with stand-in builds: tries in folders of their own, releases replaced only whole.
+check "release.sh: tries and whole releases (tests/release/release_script_test.sh)" \
+  tests/release/release_script_test.sh
+
 if [ "$failures" -ne 0 ]; then
   echo "script checks: $failures failed" >&2
   exit 1

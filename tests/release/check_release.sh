@@ -10,7 +10,9 @@ set -euo pipefail
 
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 DIR [VERSION]" >&2; exit 2; }
 dir=$(readlink -f -- "$1")
-version=${2:-$(basename -- "$dir")}
+# A try (release.sh --dirty) is named <version>-dirty-<commit>.
+folder_name=$(basename -- "$dir")
+version=${2:-${folder_name%%-dirty-*}}
 [ -d "$dir" ] || { echo "$0: $1 is not a folder" >&2; exit 2; }
 [[ "$version" =~ ^[0-9]+(\.[0-9]+)+$ ]] ||
   { echo "$0: '$version' is not a version; name it as the second argument" >&2; exit 2; }
@@ -59,11 +61,47 @@ else
 fi
 have() { [ -s "$dir/$1" ]; }
 
+# archive_times FILE: every time stamp inside a .deb (its ar members, and the members of its
+# control and data archives) or a .tar.gz, each once, in order.
+archive_times() {
+  /usr/bin/python3 - "$1" <<'EOF'
+import io, sys, tarfile
+path = sys.argv[1]
+times = set()
+def tar_times(data):
+    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+        times.update(member.mtime for member in archive.getmembers())
+data = open(path, "rb").read()
+if path.endswith(".deb"):
+    at = 8  # after "!<arch>\n"
+    while at + 60 <= len(data):
+        header = data[at:at + 60]
+        name, size = header[:16].strip(), int(header[48:58])
+        times.add(int(header[16:28]))
+        if name.startswith((b"control.tar", b"data.tar")):
+            tar_times(data[at + 60:at + 60 + size])
+        at += 60 + size + size % 2
+else:
+    tar_times(data)
+print(*sorted(times))
+EOF
+}
+# The source archive's time is the commit's: every package's archives carry it too
+# (SOURCE_DATE_EPOCH), or the package is not the one the release script makes of that commit.
+source_time=
+have "loftan-${version}.tar.gz" &&
+  source_time=$(archive_times "$dir/loftan-${version}.tar.gz" 2>/dev/null || true)
+
 # ---- Debian packages -------------------------------------------------------------------------
 for arch in amd64 arm64 armhf; do
   deb=loftan_${version}_${arch}.deb
   have "$deb" || continue
   echo "== $deb"
+  if [ -n "$source_time" ]; then
+    times=$(archive_times "$dir/$deb" 2>&1 || true)
+    check "$deb: its archive times are the source's, $source_time (got $times)" \
+      same "$times" "$source_time"
+  fi
   check "$deb: Version $version" same "$(dpkg-deb -f "$dir/$deb" Version)" "$version"
   check "$deb: Architecture $arch" same "$(dpkg-deb -f "$dir/$deb" Architecture)" "$arch"
   root=$scratch/$arch
@@ -205,6 +243,16 @@ have manual.html && check "manual.html: a page with the manual's title" \
   grep -q '<h1 id="loftan-manual">' "$dir/manual.html"
 have RELEASE-NOTES.md && check "RELEASE-NOTES.md: the notes of $version" \
   grep -q "^# Loftan $version (" "$dir/RELEASE-NOTES.md"
+# A try says so first; a release does not.
+if have RELEASE-NOTES.md; then
+  if [[ "$folder_name" == *-dirty-* ]]; then
+    check "RELEASE-NOTES.md: a try's notes start by saying it is not a release" \
+      bash -c 'head -n 1 "$1" | grep -q "^\*\*Not a release\.\*\*"' _ "$dir/RELEASE-NOTES.md"
+  else
+    check "RELEASE-NOTES.md: a release's notes do not call it a try" \
+      bash -c '! grep -q "Not a release" "$1"' _ "$dir/RELEASE-NOTES.md"
+  fi
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures release check(s) failed in $dir" >&2

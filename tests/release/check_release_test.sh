@@ -10,6 +10,7 @@ set -euo pipefail
 
 source_release=$(readlink -f -- "${1:?usage: $0 RELEASE_DIR}")
 version=$(basename -- "$source_release")
+version=${version%%-dirty-*}  # a try's folder
 checker=$(readlink -f -- "$(dirname -- "$0")/check_release.sh")
 source "$(dirname -- "$0")/../support/checks.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/loftan-release-test.XXXXXX")
