@@ -79,7 +79,7 @@ stage_scripts() {
 
 stage_web() {
   scripts/deps.sh web-test
-  need_disk 1 build build-web build-web-icons
+  need_disk 1 build build-host build-web
   need_native_headless
   echo "== web page: build, then the real-browser tests"
   LOFTAN_JOBS=$jobs scripts/web.sh
@@ -98,7 +98,7 @@ stage_sanitize() {
 
 stage_package() {
   scripts/deps.sh package-test
-  need_disk 1 build-package
+  need_disk 1 build-host build-package
   echo "== Debian package: build, lintian, validators, the launcher"
   scripts/package.sh
   tests/package/check_package.sh build-package/loftan_*_"$(dpkg --print-architecture)".deb
@@ -113,7 +113,7 @@ arm_stage() {
     return 0
   fi
   scripts/deps.sh "$arch-test"
-  need_disk 1 "build-package-$arch" build build-package
+  need_disk 1 "build-package-$arch" build build-host build-package
   need_native_headless
   need_native_package
   echo "== $arch: build and package, tests under qemu, the package's checks"
@@ -145,7 +145,7 @@ stage_fuzz() {
 
 stage_windows() {
   scripts/deps.sh windows-test
-  need_disk 2 build-windows
+  need_disk 2 build-host build-windows
   echo "== Windows: cross-build, tests under Wine, package"
   scripts/windows.sh --test
 }
@@ -186,7 +186,7 @@ if [ ${#stages[@]} -eq 0 ]; then
   stages=("${all_stages[@]}")
   # Everything at once: one install and one look at the disk for the whole run.
   scripts/deps.sh test
-  need_disk 5 build build-sanitize build-web build-web-icons build-package build-package-arm64 \
+  need_disk 5 build build-host build-sanitize build-web build-package build-package-arm64 \
     build-package-armhf build-fuzz build-windows build-release
 fi
 for stage in "${stages[@]}"; do
