@@ -25,12 +25,12 @@
 #                                     and diffoscope run on every file that differs
 #                                     (build-release/diffoscope-*.txt)
 #   --out DIR                         the release folder (default dist/<version>)
+#   --skip-checks                     no artifact checks (what --twice's second run uses)
+#   --here                            build in this tree (what the clones run)
 #
 # A release folder appears whole or not at all: it is collected and checked in a folder
 # beside it, which replaces the previous one only at the end. One that fails its checks is
 # left as DIR.failed, the previous release untouched.
-#   --skip-checks                     no artifact checks (what --twice's second run uses)
-#   --here                            build in this tree (what the clones run)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -289,7 +289,7 @@ if [ "$status" -eq 0 ]; then
     mv "$final" "$previous"
   fi
   mv "$out" "$final"
-  rm -rf "$previous"
+  rm -rf "$previous" "$final.failed"
   previous=
   echo "== $final ($(( $(date +%s) - start )) s)"
 else

@@ -26,6 +26,8 @@ for file in scripts/common.sh scripts/changelog.py scripts/manual_html.py script
   CHANGELOG.md LICENSE; do
   cp "$source_dir/$file" "$repo/$file"
 done
+# The free disk is not what is checked here.
+echo 'need_disk() { :; }' >>"$repo/scripts/common.sh"
 version=$(cd "$source_dir" && bash -c 'source scripts/common.sh; project_version')
 printf 'project(loftan VERSION %s LANGUAGES CXX)\n' "$version" >"$repo/CMakeLists.txt"
 printf '# Loftan manual\n\nA page.\n' >"$repo/docs/manual.md"
@@ -42,9 +44,11 @@ stand_in() {
 }
 stand_in scripts/deps.sh 'exit 0'
 # (supports --arch, as release.sh asks)
+# STUB_UNREPRODUCIBLE: the packages carry the time they were built.
 stand_in scripts/package.sh 'arch=$(dpkg --print-architecture); [ "${1:-}" = --arch ] && arch=$2
 mkdir -p build-package
-{ echo "deb $arch"; cat src/program.txt; } >"build-package/loftan_$(project_version)_$arch.deb"'
+{ echo "deb $arch"; cat src/program.txt; [ -z "${STUB_UNREPRODUCIBLE:-}" ] || date +%s%N; } \
+  >"build-package/loftan_$(project_version)_$arch.deb"'
 stand_in scripts/windows.sh 'mkdir -p build-windows
 v=$(project_version)
 { echo msi; cat src/program.txt; } >"build-windows/loftan-$v-win64.msi"
@@ -144,6 +148,18 @@ check "a run whose checks fail leaves the previous release as it was" \
   cmp -s "$work/collected.sums" <(sums_of "$repo/build-release/$version")
 check "... and what it made in build-release/$version.failed" test -f "$repo/build-release/$version.failed/SHA256SUMS"
 check "... and says so" grep -q "build-release/$version.failed" "$work/out"
+
+echo "== --twice: two releases and the test command's collection of the first one's builds"
+rm -rf "$repo/dist" "$repo/build-release"
+check "release.sh --twice succeeds" release --twice --skip-checks
+check "... collects the first release's builds in build-release/collected/$version" \
+  test -f "$repo/build-release/collected/$version/SHA256SUMS"
+check "... and finds the three the same" grep -qx "the three releases are the same" "$work/out"
+status=0
+STUB_UNREPRODUCIBLE=1 release --twice --skip-checks || status=$?
+check "--twice with builds that differ fails (status $status)" test "$status" -eq 1
+check "... and names the file that differs" \
+  grep -q "^  loftan_${version}_amd64.deb: .*diffoscope-clone-2-" "$work/out"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures release script check(s) failed; the last run said:" >&2
