@@ -2,7 +2,7 @@
 # libraries are Debian's arm64 packages installed beside the native ones through multiarch
 # (dpkg --add-architecture arm64; libsdl2-dev:arm64, libpng-dev:arm64, libgif-dev:arm64,
 # libstdc++6:arm64, and libgtest-dev:arm64 for the tests).
-#   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DLOFTAN_BENCH=OFF
+#   cmake --preset package-arm64 (CMakePresets.json), or scripts/test.sh arm64
 # Tests and other built programs run under qemu-aarch64-static when it is installed.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

@@ -2,7 +2,7 @@
 # Debian's cross compiler (g++-arm-linux-gnueabihf); the libraries are Debian's armhf packages
 # installed beside the native ones through multiarch (dpkg --add-architecture armhf;
 # libsdl2-dev:armhf, libpng-dev:armhf, libgif-dev:armhf, libgtest-dev:armhf, libstdc++6:armhf).
-#   cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake -DLOFTAN_BENCH=OFF
+#   cmake --preset package-armhf (CMakePresets.json), or scripts/test.sh armhf
 # Tests and other built programs run under qemu-arm-static when it is installed.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
