@@ -59,9 +59,12 @@ echo "made $zip ($(du -k "$zip" | cut -f1) KB)"
 
 # make_msi VERSION FILE: the installer of the files in the zip (stripped as there), then what
 # wixl cannot say (see packaging/windows/loftan.wxs.in) set in its tables with msibuild: the
-# settings component is never overwritten (attribute 128), an upgrade removes the older version
-# only after the new one is installed (after InstallFinalize), and uninstalling removes
-# %LOCALAPPDATA%\Programs when it is left empty.
+# settings component of earlier versions is never overwritten (attribute 128) and is installed
+# only where an earlier installer installed it (a component search is its condition); the
+# install's registry key follows its scope (HKMU, -1: wixl writes HKMU as 4); the searches and
+# the scope's actions run first, before the upgrade search, and the help link once the folder is
+# known; an upgrade removes the older version only after the new one is installed (after
+# InstallFinalize); and uninstalling removes %LOCALAPPDATA%\Programs when it is left empty.
 #
 # The same files give the same MSI: the staged files' times (which the cabinet records) and the
 # summary's creation and save times are SOURCE_DATE_EPOCH (see above), the ProductCode is named
@@ -75,6 +78,27 @@ make_msi() {
   (cd "$build" && TZ=UTC wixl -a x64 -D Version="$1" \
     -D ProductCode="$(name_uuid "$namespace" "ProductCode $1")" -o "$out" loftan.wxs)
   msibuild "$out" -q "UPDATE Component SET Attributes = 128 WHERE Component = 'Settings'"
+  msibuild "$out" -q \
+    'CREATE TABLE `CompLocator` (`Signature_` CHAR(72) NOT NULL, `ComponentId` CHAR(38) NOT NULL, `Type` SHORT PRIMARY KEY `Signature_`)'
+  msibuild "$out" -q "INSERT INTO \`CompLocator\` (\`Signature_\`, \`ComponentId\`, \`Type\`) \
+    VALUES ('EarlierSettings', '{2F7C1A64-3B9E-4C55-8D21-7A4E0C9B6D31}', 1)"
+  msibuild "$out" -q "INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) \
+    VALUES ('EARLIERSETTINGS', 'EarlierSettings')"
+  msibuild "$out" -q \
+    "UPDATE Component SET Condition = 'EARLIERSETTINGS' WHERE Component = 'Settings'"
+  msibuild "$out" -q "UPDATE Registry SET Root = -1 WHERE Component_ = 'StartMenu'"
+  local action sequence
+  for action in AppSearch:5 RememberedPerMachine:6 PerMachineFolder:7 PerMachineMenu:8 \
+    HelpLink:1001; do
+    sequence=${action#*:} action=${action%:*}
+    msibuild "$out" -q "DELETE FROM InstallExecuteSequence WHERE Action = '$action'"
+    msibuild "$out" -q "INSERT INTO InstallExecuteSequence (Action, Sequence) \
+      VALUES ('$action', $sequence)"
+  done
+  msibuild "$out" -q "UPDATE InstallExecuteSequence SET Condition = 'MACHINEFOLDER' \
+    WHERE Action = 'RememberedPerMachine'"
+  msibuild "$out" -q "UPDATE InstallExecuteSequence SET Condition = 'ALLUSERS=1' \
+    WHERE Action = 'PerMachineFolder' OR Action = 'PerMachineMenu'"
   msibuild "$out" -q \
     "UPDATE InstallExecuteSequence SET Sequence = 6650 WHERE Action = 'RemoveExistingProducts'"
   msibuild "$out" -q \

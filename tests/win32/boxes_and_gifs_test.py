@@ -33,32 +33,50 @@ CONFIG_LINE = "LOFTAN: Configuration error. Please consult the manual."
 CONFIG_STATUS = 77
 USAGE_STATUS = 2
 NOT_THERE = "The file is not there. Loftan reads loftan.ini from the folder it is started in."
+# How a missing file is got back, where the zip was extracted and where the installer put Loftan.
+SAMPLE_IN_ZIP = "The zip file holds the sample settings as loftan.ini: extract it into that folder again."
+SAMPLE_INSTALLED = ('To get the sample settings back, choose "Loftan settings" in the Start menu: it '
+                    'makes the file again from the sample, and opens it.')
 # Each way loftan.ini can be wrong: what the folder holds, the status, the box's first line and
-# what it says of the file (after "Settings file: PATH").
+# what it says of the file (after "Settings file: PATH"): the diagnosis every system shows (the
+# whole table of causes is tests/config_diagnosis_test.cpp).
 CASES = [
-    ("missing", None, CONFIG_STATUS, CONFIG_LINE, NOT_THERE),
+    ("missing", None, CONFIG_STATUS, CONFIG_LINE, NOT_THERE + "\n" + SAMPLE_IN_ZIP),
     ("a folder", "folder", CONFIG_STATUS, CONFIG_LINE, "That is a folder, not a file."),
     ("read-only", "read-only", CONFIG_STATUS, CONFIG_LINE,
-     'The file is read-only: Loftan opens it for writing. Clear "Read-only" in its Properties.'),
+     'The file is read-only: Loftan opens it for writing (it never writes to it). Make it writable '
+     '(on Windows, clear "Read-only" in its Properties).'),
     ("wrong first key", b"CURSOR: H\r\nSOUND = Y\r\n", CONFIG_STATUS, CONFIG_LINE,
-     "Line 1: The first line must begin with CURSOR = (then H or V)."),
-    ("wrong cursor letter", b"CURSOR = X\r\nSOUND = Y\r\n", CONFIG_STATUS, CONFIG_LINE,
-     "Line 1: After CURSOR = the line must hold H (a horizontal cursor) or V (a vertical one)."),
+     'Line 1: CURSOR must be followed by exactly one blank, an equals sign and one blank, as in '
+     'CURSOR = H; the line begins with "CURSOR: H".'),
+    ("a comment after the cursor letter", b"CURSOR = V ; bar\r\nSOUND = Y\r\n", CONFIG_STATUS,
+     CONFIG_LINE,
+     'Line 1: A semicolon in the CURSOR value makes Loftan skip the rest of the line and take the '
+     'value from the end of the next line: it read "Y". Delete the semicolon and what follows it '
+     'on this line (a comment may only stand on a line of its own, after the SOUND line).'),
     ("LF line ends", b"CURSOR = H\nSOUND = Y\n", CONFIG_STATUS, CONFIG_LINE,
-     "Line 1: The line ends with LF alone: Loftan needs CR LF line ends, as Notepad writes them."),
+     "Line 1: The line ends with LF alone, without CR: Loftan reads a value up to a CR, so it read "
+     "on past the line end and found an LF. Save the file with CR LF (Windows line ends, as "
+     "Notepad writes them)."),
     ("only the cursor line", b"CURSOR = H\r", CONFIG_STATUS, CONFIG_LINE,
-     "Line 1: The file ends after the CURSOR line: a second line SOUND = Y or SOUND = N must "
-     "follow."),
+     "Line 1: The file ends right after the CURSOR line's CR: end the line with CR LF and add the "
+     "line SOUND = Y (sound on) or SOUND = N (sound off)."),
     ("wrong second key", b"CURSOR = H\r\nSOUNDS= Y\r\n", CONFIG_STATUS, CONFIG_LINE,
-     "Line 2: The second line must begin with SOUND = (then Y or N)."),
+     'Line 2: SOUND must be followed by exactly one blank, an equals sign and one blank, as in '
+     'SOUND = Y; the line has "SOUNDS= ".'),
     ("wrong sound letter", b"CURSOR = H\r\nSOUND = J\r\n", CONFIG_STATUS, CONFIG_LINE,
-     "Line 2: After SOUND = the line must hold Y (sound on) or N (sound off)."),
+     'Line 2: The value ends in "J": Loftan takes the last character before the line end, which '
+     'must be Y (sound on) or N (sound off).'),
     ("no LF after the sound line", b"CURSOR = H\r\nSOUND = Y\r", CONFIG_STATUS, CONFIG_LINE,
-     "Line 2: The SOUND line must end with a line end (CR LF, as Notepad writes it)."),
+     "Line 2: The file ends right after the SOUND line's CR: end the line with CR LF (Loftan needs "
+     "one more byte after the CR)."),
     ("ends inside the first key", b"CURSOR", 100, "Runtime error 100 at 0001:0001.",
-     "Line 1: The file ends before CURSOR = is complete."),
+     "Line 1: The file ends after 6 bytes, before CURSOR = is complete. Write CURSOR = H (or V) on "
+     "the first line, then SOUND = Y (sound on) or SOUND = N (sound off), each line ended by CR LF "
+     "(Windows line ends, as Notepad writes them)."),
     ("ends inside the second key", b"CURSOR = H\r\nSOU", 100, "Runtime error 100 at 0004:0001.",
-     "Line 2: The file ends before SOUND = is complete."),
+     "Line 2: The file ends before SOUND = is complete: write SOUND = Y (sound on) or SOUND = N "
+     "(sound off), ended by CR LF."),
 ]
 ZIP_SENTENCE = ('Loftan was started from inside a zip file. Extract the whole zip first (right-click '
                 'it, "Extract All..."), then start loftan.exe in the extracted folder.')
@@ -85,10 +103,12 @@ class Boxes(unittest.TestCase):
             os.remove(self.box_file)
         return run, text
 
-    def expected_box(self, first_line, ini_path, said, program_folder=None):
-        manual = windows_path(program_folder or PROGRAMS) + "\\manual.html"
-        return "%s\n\nSettings file: %s\n%s\n\nThe manual: \"Loftan manual\" in the Start menu, " \
-               "or %s.\r\n" % (first_line, windows_path(ini_path), said, manual)
+    def expected_box(self, first_line, ini_path, said, manual=None):
+        """The box: the line, the file and what is wrong with it, then the manual, named as it
+        exists on that route (by default, beside loftan.exe in the extracted zip)."""
+        manual = manual or windows_path(PROGRAMS) + "\\manual.html"
+        return "%s\n\nSettings file: %s\n%s\n\nThe manual: %s.\r\n" % (
+            first_line, windows_path(ini_path), said, manual)
 
     def test_each_configuration_fault_has_its_box(self):
         for name, ini, status, first_line, said in CASES:
@@ -112,16 +132,31 @@ class Boxes(unittest.TestCase):
                                  first_line + "\n")
 
     def test_a_zip_opened_in_explorer_says_to_extract_it(self):
-        # Explorer runs a program from inside a zip alone, in a temporary folder named so.
+        # Explorer runs a program from inside a zip alone, in a temporary folder named so: there
+        # is no manual beside it, and no sample to copy.
         inside = os.path.join(self.folder, "Temp1_loftan-1.0-win64.zip", "loftan-1.0-win64")
         os.makedirs(inside)
         shutil.copy(os.path.join(PROGRAMS, "loftan.exe"), inside)
         run, box = self.run_in(inside, os.path.join(inside, "loftan.exe"))
         self.assertEqual(run.returncode, CONFIG_STATUS)
         expected = self.expected_box(CONFIG_LINE, os.path.join(inside, "loftan.ini"), NOT_THERE,
-                                     inside)
+                                     "manual.html in the zip file")
         at = expected.index("\n\nThe manual")
         self.assertEqual(box, expected[:at] + "\n\n" + ZIP_SENTENCE + expected[at:])
+
+    def test_an_installed_loftan_points_to_its_start_menu_entries(self):
+        # The installer's sample beside loftan.exe marks an installed Loftan.
+        installed = os.path.join(self.folder, "Programs", "Loftan")
+        os.makedirs(installed)
+        shutil.copy(os.path.join(PROGRAMS, "loftan.exe"), installed)
+        with open(os.path.join(installed, "loftan-sample.ini"), "wb") as file:
+            file.write(INI)
+        elsewhere = tempfile.mkdtemp(prefix="case-", dir=self.folder)
+        run, box = self.run_in(elsewhere, os.path.join(installed, "loftan.exe"))
+        self.assertEqual(run.returncode, CONFIG_STATUS)
+        self.assertEqual(box, self.expected_box(CONFIG_LINE, os.path.join(elsewhere, "loftan.ini"),
+                                                NOT_THERE + "\n" + SAMPLE_INSTALLED,
+                                                '"Loftan manual" in the Start menu'))
 
     def test_double_clicked_runner_shows_its_usage(self):
         # start /unix gives the runner a console of its own, as a double-click in Explorer does.

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The Windows installer under Wine, in a fresh prefix of its own: a silent per-user install,
 its Start-menu shortcuts (read from the .lnk files), its Settings > Apps entry, the installed
-program started as its shortcut starts it, an upgrade from an older MSI that keeps an edited
-loftan.ini, and an uninstall that leaves nothing of ours (files and registry, before and after).
+program started as its shortcut starts it, an upgrade from an older MSI that keeps a user's
+edited settings, a repair, a loftan.ini that was there before the install (kept, and read), a
+per-machine install for a lab where each user's first start makes that user's own settings,
+and uninstalls that leave nothing of the installer's (files and registry, before and after).
 
 usage: msi_test.py LOFTAN.msi OLDER.msi BUILD_DIR
 OLDER.msi is the same installer with a lower version; BUILD_DIR is the Windows build, whose
@@ -29,13 +31,20 @@ VERSION = os.path.basename(MSI).split("-")[1] if MSI else ""
 WINE_RUN = window.WINE_RUN
 INSTALL_LIMIT = 300
 EDITED_INI = b"CURSOR = V\r\nSOUND = N\r\n"
+USERS_OWN_INI = b"cursor = v\r\nsound = y\r\n"
 # Where a per-user install puts things, below the user's profile in the prefix.
 PROGRAM_FOLDER = ("AppData", "Local", "Programs", "Loftan")
 START_MENU = ("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
-INSTALLED_FILES = {"loftan.exe", "loftan-headless.exe", "loftan.ini", "manual.html", "LICENSE.txt",
-                   "THIRD-PARTY.txt"}
+INSTALLED_FILES = {"loftan.exe", "loftan-headless.exe", "loftan-sample.ini", "manual.html",
+                   "LICENSE.txt", "THIRD-PARTY.txt"}
+# Each user's settings, made by that user's first start (not by the installer).
+USER_SETTINGS = ("AppData", "Local", "Loftan")
+# A per-machine install: the program for every user, their Start menu.
+MACHINE_FOLDER = ("drive_c", "Program Files", "Loftan")
+MACHINE_START_MENU = ("drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")
 # What the registry holds of an install: our key, and the Settings > Apps entries.
-REGISTRY_KEYS = [r"HKCU\Software", r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"]
+REGISTRY_KEYS = [r"HKCU\Software", r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall",
+                 r"HKLM\Software\WOW6432Node"]
 # Windows Installer's own bookkeeping keys and cache folders, made at the first install and
 # kept (empty) after the last uninstall; and %LOCALAPPDATA%\Programs, Windows' shared folder
 # for per-user programs, which Wine's installer leaves (empty) though the MSI asks to remove it.
@@ -113,13 +122,13 @@ class Installer(unittest.TestCase):
         self.wine("--stop")
         shutil.rmtree(self.prefix)
 
-    def msiexec(self, action, msi):
+    def msiexec(self, action, msi, *properties):
         # Wine's msiexec, the first program of a fresh prefix on a busy machine, now and then
         # ends at once with status 1 and nothing said, having done nothing: asked once more.
-        run = self.wine("msiexec", action, msi, "/qn", check=False)
+        run = self.wine("msiexec", action, msi, *properties, "/qn", check=False)
         if run.returncode == 1 and not run.stderr:
             self.wine("--stop")
-            run = self.wine("msiexec", action, msi, "/qn", check=False)
+            run = self.wine("msiexec", action, msi, *properties, "/qn", check=False)
         self.assertEqual(run.returncode, 0, "msiexec %s: %r" % (action, run.stderr[-2000:]))
         # The registry reaches the prefix's files when the server ends.
         self.wine("--stop")
@@ -155,6 +164,41 @@ class Installer(unittest.TestCase):
                 not (line.startswith(INSTALLER_KEYS) and line.endswith("]"))]
 
 
+    def first_start(self, program, user=None):
+        """loftan.exe started as the Start-menu entry starts it, with no display, so that it
+        ends (graphics not opened) once it has read its settings; as another user of the
+        machine when user is given: Wine has one user per prefix, so that user's profile is
+        made and LOCALAPPDATA, where a user's settings go, is that user's. Returns the settings
+        file that start made or read."""
+        local = os.path.join(self.profile, "AppData", "Local")
+        if user:
+            local = os.path.join(self.prefix, "drive_c", "users", user, "AppData", "Local")
+            os.makedirs(local, exist_ok=True)
+        batch = os.path.join(self.prefix, "drive_c", "first-start.bat")
+        with open(batch, "w", newline="\r\n") as file:
+            file.write("@set LOCALAPPDATA=%s\n@\"%s\" --user-settings\n"
+                       % (self.windows_path(local), program))
+        env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        box = os.path.join(self.folder, "box.txt")
+        env["LOFTAN_BOX_FILE"] = "Z:" + box.replace("/", "\\")
+        run = subprocess.run([WINE_RUN, self.prefix, "cmd", "/c", "C:\\first-start.bat"], env=env,
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=INSTALL_LIMIT)
+        self.assertEqual(run.returncode, 1, "the window could not open: status 1")
+        with open(box, encoding="utf-8") as file:
+            text = file.read()
+        os.remove(box)
+        os.remove(batch)
+        # The settings were accepted: the stop is the window's, not theirs.
+        self.assertTrue(text.startswith("BGI Error"), text)
+        return os.path.join(local, *USER_SETTINGS[2:], "loftan.ini")
+
+    def windows_path(self, unix_path):
+        return "C:\\" + "\\".join(os.path.relpath(unix_path, os.path.join(self.prefix, "drive_c"))
+                                  .split(os.sep))
+
+    def apps_entry(self):
+        return self.wine("reg", "query", REGISTRY_KEYS[1], "/s").stdout.decode("latin-1")
+
     def unix_path(self, windows_path):
         drive, rest = windows_path[0].lower(), windows_path[3:].replace("\\", "/")
         return os.path.join(self.prefix, "drive_" + drive, rest)
@@ -163,15 +207,15 @@ class Installer(unittest.TestCase):
         files_before, registry_before = self.snapshot()
         self.msiexec("/i", MSI)
         self.assertEqual(set(os.listdir(self.program_folder)), INSTALLED_FILES)
-        with open(os.path.join(self.program_folder, "loftan.ini"), "rb") as ini:
+        with open(os.path.join(self.program_folder, "loftan-sample.ini"), "rb") as ini:
             self.assertEqual(ini.read(), window.INI)
 
         install = "C:\\" + "\\".join(os.path.relpath(self.program_folder,
                                                      os.path.join(self.prefix, "drive_c"))
                                      .split(os.sep))
         expected = {
-            "Loftan.lnk": (install + "\\loftan.exe", ""),
-            "Loftan settings.lnk": ("C:\\windows\\notepad.exe", '"%s\\loftan.ini"' % install),
+            "Loftan.lnk": (install + "\\loftan.exe", "--user-settings"),
+            "Loftan settings.lnk": (install + "\\loftan.exe", "--edit-settings"),
             "Loftan manual.lnk": (install + "\\manual.html", ""),
         }
         for name, (target, arguments) in expected.items():
@@ -187,8 +231,11 @@ class Installer(unittest.TestCase):
 
         entry = self.wine("reg", "query", REGISTRY_KEYS[1], "/s").stdout.decode("latin-1")
         for value in ("DisplayName    REG_SZ    Loftan", "DisplayVersion    REG_SZ    " + VERSION,
-                      "Publisher    REG_SZ    The Loftan maintainers", "HelpLink    REG_SZ    http"):
+                      "Publisher    REG_SZ    The Loftan maintainers",
+                      "HelpLink    REG_SZ    " + install + "\\manual.html"):
             self.assertIn(value, entry)
+        # Repair is offered; there is nothing to modify.
+        self.assertNotIn("NoRepair", entry)
         products = self.wine("reg", "query", r"HKCU\Software\Microsoft\Installer\Products",
                              "/s").stdout.decode("latin-1")
         self.assertRegex(products, r"ProductIcon\s+REG_SZ\s+.*\\loftan\.ico")
@@ -205,21 +252,114 @@ class Installer(unittest.TestCase):
     def test_upgrade_keeps_an_edited_loftan_ini(self):
         files_before, registry_before = self.snapshot()
         self.msiexec("/i", OLDER)
-        ini = os.path.join(self.program_folder, "loftan.ini")
+        exe = self.windows_path(os.path.join(self.program_folder, "loftan.exe"))
+        ini = self.first_start(exe)
+        with open(ini, "rb") as file:
+            self.assertEqual(file.read(), window.INI, "the first start's settings: the sample")
         with open(ini, "wb") as file:
             file.write(EDITED_INI)
         self.msiexec("/i", MSI)
         with open(ini, "rb") as file:
             self.assertEqual(file.read(), EDITED_INI)
         self.assertEqual(set(os.listdir(self.program_folder)), INSTALLED_FILES)
-        entry = self.wine("reg", "query", REGISTRY_KEYS[1], "/s").stdout.decode("latin-1")
+        entry = self.apps_entry()
         self.assertEqual(entry.count("DisplayName    REG_SZ    Loftan"), 1, "both versions listed")
         self.assertIn("DisplayVersion    REG_SZ    " + VERSION, entry)
         self.wine("--stop")
         self.msiexec("/x", MSI)
         files_after, registry_after = self.snapshot()
-        self.assertEqual(self.files_left(files_before, files_after), [], "files left behind")
+        # The user's settings are the user's: the uninstall leaves them, and nothing else.
+        self.assertEqual(self.files_left(files_before, files_after),
+                         self.settings_paths(self.profile), "files left behind")
         self.assertEqual(self.left_behind(registry_before, registry_after), [])
+        self.discard_prefix()
+
+    def settings_paths(self, profile):
+        folder = os.path.relpath(os.path.join(profile, *USER_SETTINGS), self.prefix)
+        return sorted([folder, os.path.join(folder, "loftan.ini")])
+
+    def test_repair_brings_back_what_is_missing_and_keeps_the_settings(self):
+        self.msiexec("/i", MSI)
+        exe = self.windows_path(os.path.join(self.program_folder, "loftan.exe"))
+        ini = self.first_start(exe)
+        with open(ini, "wb") as file:
+            file.write(EDITED_INI)
+        for name in ("loftan-headless.exe", "manual.html", "loftan-sample.ini"):
+            os.remove(os.path.join(self.program_folder, name))
+        # What Settings > Apps > Repair does. Wine's msiexec takes neither /fa PACKAGE (it hands
+        # the path on as a product code) nor /fa {ProductCode} (not implemented), so the same
+        # reinstall is asked for by its properties.
+        self.msiexec("/i", MSI, "REINSTALL=ALL", "REINSTALLMODE=amus")
+        self.assertEqual(set(os.listdir(self.program_folder)), INSTALLED_FILES)
+        with open(ini, "rb") as file:
+            self.assertEqual(file.read(), EDITED_INI)
+        self.msiexec("/x", MSI)
+        self.discard_prefix()
+
+    def test_a_loftan_ini_from_before_is_kept_and_read(self):
+        files_before, registry_before = self.snapshot()
+        os.makedirs(self.program_folder)
+        own = os.path.join(self.program_folder, "loftan.ini")
+        with open(own, "wb") as file:
+            file.write(USERS_OWN_INI)
+        self.msiexec("/i", MSI)
+        exe = self.windows_path(os.path.join(self.program_folder, "loftan.exe"))
+        # The first start takes it for the user's settings, as the program read it before.
+        with open(self.first_start(exe), "rb") as file:
+            self.assertEqual(file.read(), USERS_OWN_INI)
+        self.msiexec("/x", MSI)
+        with open(own, "rb") as file:
+            self.assertEqual(file.read(), USERS_OWN_INI, "uninstall took a file it did not make")
+        files_after, registry_after = self.snapshot()
+        program = os.path.relpath(self.program_folder, self.prefix)
+        self.assertEqual(self.files_left(files_before, files_after),
+                         sorted(self.settings_paths(self.profile) +
+                                [os.path.dirname(program), program,
+                                 os.path.join(program, "loftan.ini")]))
+        self.assertEqual(self.left_behind(registry_before, registry_after), [])
+        self.discard_prefix()
+
+    def test_per_machine_install_gives_each_user_their_own_settings(self):
+        files_before, registry_before = self.snapshot()
+        self.msiexec("/i", MSI, "ALLUSERS=1")
+        machine = os.path.join(self.prefix, *MACHINE_FOLDER)
+        self.assertEqual(set(os.listdir(machine)), INSTALLED_FILES)
+        self.assertFalse(os.path.exists(self.program_folder), "a per-user copy too")
+        install = self.windows_path(machine)
+        menu = os.path.join(self.prefix, *MACHINE_START_MENU)
+        for name, arguments in (("Loftan.lnk", "--user-settings"),
+                                ("Loftan settings.lnk", "--edit-settings")):
+            with self.subTest(shortcut=name):
+                target, got_arguments, _ = read_lnk(os.path.join(menu, name))
+                self.assertEqual((target.lower(), got_arguments),
+                                 ((install + "\\loftan.exe").lower(), arguments))
+        self.assertTrue(os.path.exists(os.path.join(menu, "Loftan manual.lnk")))
+        self.assertFalse(os.path.exists(os.path.join(self.start_menu, "Loftan.lnk")))
+        self.assertIn("HelpLink    REG_SZ    " + install + "\\manual.html", self.apps_entry())
+
+        # Two users, each with a first start: each gets the sample as their own file.
+        exe = install + "\\loftan.exe"
+        mine = self.first_start(exe)
+        with open(mine, "wb") as file:
+            file.write(EDITED_INI)
+        pupil = self.first_start(exe, user="pupil2")
+        with open(pupil, "rb") as file:
+            self.assertEqual(file.read(), window.INI)
+        with open(mine, "rb") as file:
+            self.assertEqual(file.read(), EDITED_INI)
+        self.wine("--stop")
+
+        # The uninstall knows the scope without being told it again.
+        self.msiexec("/x", MSI)
+        files_after, registry_after = self.snapshot()
+        pupil_profile = os.path.join(self.prefix, "drive_c", "users", "pupil2")
+        pupil_made = [os.path.relpath(os.path.join(pupil_profile, *parts[:n]), self.prefix)
+                      for parts in (USER_SETTINGS + ("loftan.ini",),) for n in range(0, 5)]
+        self.assertEqual(self.files_left(files_before, files_after),
+                         sorted(self.settings_paths(self.profile) + pupil_made),
+                         "files left behind besides the users' settings")
+        self.assertEqual(self.left_behind(registry_before, registry_after), [])
+        self.assertFalse(os.path.exists(machine))
         self.discard_prefix()
 
 
@@ -243,7 +383,8 @@ class InstalledWindow(window.RealWindow):
     def start(self, ini=None, as_if_double_clicked=False):
         self.stderr_path = os.path.join(self.folder, "loftan-stderr.txt")
         with open(self.stderr_path, "wb") as stderr:
-            self.loftan = subprocess.Popen([WINE_RUN, window.PREFIX, self.installed],
+            self.loftan = subprocess.Popen([WINE_RUN, window.PREFIX, self.installed,
+                                            "--user-settings"],
                                            cwd=self.installed_folder,
                                            env=dict(window.wine_env(self.display),
                                                     HOME=self.installer.env["HOME"]),

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/backends/win32/user_settings.h"
 #include "platform/console/runtime.h"
 #include "platform/system/file.h"
 #include "platform/system/message_box.h"
@@ -45,14 +46,6 @@ std::wstring FullPath(const wchar_t* name) {
   return length > 0 && length < MAX_PATH ? std::wstring(full, length) : std::wstring(name);
 }
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length > 0 && length < MAX_PATH ? length : 0);
-  const std::size_t slash = folder.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
-}
-
 std::wstring Lower(std::wstring text) {
   CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
   return text;
@@ -68,25 +61,49 @@ bool RunsFromInsideZip(const std::wstring& folder) {
          path.find(L'_', temp) != std::wstring::npos;
 }
 
-// What follows the console line in the box.
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// What follows the console line in the box: the file, what is wrong with it, how to get the
+// sample back when it is missing, and the manual, each named as it exists on the way Loftan
+// came (installed, an extracted zip, or still inside a zip).
 std::wstring Explanation() {
   std::wstring text;
   const StopCause& cause = LastStopCause();
   const std::wstring folder = ProgramFolder();
+  const bool installed = Installed();
+  wchar_t current[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+  const bool inside_zip =
+      RunsFromInsideZip(folder) ||
+      (length > 0 && length < MAX_PATH && RunsFromInsideZip(std::wstring(current, length)));
   if (cause.kind != StopKind::kNone) {
     text += L"\n\nSettings file: " + FullPath(Wide(cause.file, CP_ACP).c_str());
     if (!cause.diagnosis.empty()) text += L"\n" + Wide(cause.diagnosis, CP_ACP);
+    if (cause.kind == StopKind::kConfigNotOpened &&
+        file::LastOpenFailure() == file::OpenFailure::kNotFound && !inside_zip) {
+      text += installed
+                  ? L"\nTo get the sample settings back, choose \"Loftan settings\" in the Start "
+                    L"menu: it makes the file again from the sample, and opens it."
+                  : L"\nThe zip file holds the sample settings as loftan.ini: extract it into "
+                    L"that folder again.";
+    }
   }
-  wchar_t current[MAX_PATH];
-  const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
-  if (RunsFromInsideZip(folder) ||
-      (length > 0 && length < MAX_PATH && RunsFromInsideZip(std::wstring(current, length)))) {
+  if (inside_zip) {
     text +=
         L"\n\nLoftan was started from inside a zip file. Extract the whole zip first "
         L"(right-click it, \"Extract All...\"), then start loftan.exe in the extracted "
         L"folder.";
   }
-  text += L"\n\nThe manual: \"Loftan manual\" in the Start menu, or " + folder + L"\\manual.html.";
+  const std::wstring manual = folder + L"\\manual.html";
+  if (installed) {
+    text += L"\n\nThe manual: \"Loftan manual\" in the Start menu.";
+  } else if (!inside_zip && Exists(manual)) {
+    text += L"\n\nThe manual: " + manual + L".";
+  } else {
+    text += L"\n\nThe manual: manual.html in the zip file.";
+  }
   return text;
 }
 

@@ -3,9 +3,11 @@
 #include "platform/backends/win32/main.h"
 
 #include "main/loftan.h"
+#include "platform/backends/win32/user_settings.h"
 #include "platform/console/crt.h"
 
 int main() {
+  loftan::win32::PrepareStart();
   loftan::win32::StartProcess();
   loftan::crt::Start();
   loftan::LoftanMain();
