@@ -87,18 +87,14 @@ make_msi() {
   msibuild "$out" -q \
     "UPDATE Component SET Condition = 'EARLIERSETTINGS' WHERE Component = 'Settings'"
   msibuild "$out" -q "UPDATE Registry SET Root = -1 WHERE Component_ = 'StartMenu'"
-  local action sequence
-  for action in AppSearch:5 RememberedPerMachine:6 PerMachineFolder:7 PerMachineMenu:8 \
-    HelpLink:1001; do
-    sequence=${action#*:} action=${action%:*}
-    msibuild "$out" -q "DELETE FROM InstallExecuteSequence WHERE Action = '$action'"
-    msibuild "$out" -q "INSERT INTO InstallExecuteSequence (Action, Sequence) \
-      VALUES ('$action', $sequence)"
+  msibuild "$out" -q "DELETE FROM InstallExecuteSequence WHERE Action = 'AppSearch'"
+  local row action condition sequence
+  for row in AppSearch::5 RememberedPerMachine:MACHINEFOLDER:6 PerMachineFolder:ALLUSERS=1:7 \
+    PerMachineMenu:ALLUSERS=1:8 HelpLink::1001; do
+    IFS=: read -r action condition sequence <<<"$row"
+    msibuild "$out" -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) \
+      VALUES ('$action', '$condition', $sequence)"
   done
-  msibuild "$out" -q "UPDATE InstallExecuteSequence SET Condition = 'MACHINEFOLDER' \
-    WHERE Action = 'RememberedPerMachine'"
-  msibuild "$out" -q "UPDATE InstallExecuteSequence SET Condition = 'ALLUSERS=1' \
-    WHERE Action = 'PerMachineFolder' OR Action = 'PerMachineMenu'"
   msibuild "$out" -q \
     "UPDATE InstallExecuteSequence SET Sequence = 6650 WHERE Action = 'RemoveExistingProducts'"
   msibuild "$out" -q \
