@@ -900,6 +900,30 @@ class Saving(PageTest):
         name, data = SaveButton('save-animation')
         self.assertEqual(Image.open(io.BytesIO(data)).n_frames, 1)
 
+    def test_the_animation_drops_its_oldest_shots_past_its_bound(self):
+        # A bound of 60 kB, less than a long flight's frames: past it the animation starts at a
+        # later shot, and the page says which.
+        OpenPage(INI_V_N)
+        Js('loftan.animationCap = 60000')
+        Click()
+        WaitRunning()
+        Type(LONG_SHOT * 3)
+        WaitAsk(len(LONG_SHOT) * 3)
+        self.assertIn('The animation starts at shot 2', Js(
+            'return document.getElementById("save-status").textContent'))
+        record = Record()
+        first_flight_ms = 210 * 25  # the first shot alone takes this long
+        name, data = SaveButton('save-animation')
+        saved = Record()['gifSaved']
+        self.assertGreater(saved['start'] - record['firstPicture'], first_flight_ms)
+        gif = Image.open(io.BytesIO(data))
+        total_ms = 0
+        for index in range(gif.n_frames):
+            gif.seek(index)
+            total_ms += gif.info['duration']
+        self.assertAlmostEqual(total_ms, saved['end'] - saved['start'], delta=25)
+        self.assertIsNone(Rect('#save-status'))  # said once, until the save
+
     def test_a_failed_animation_says_why_and_the_next_one_saves(self):
         # The first animation's encoder fails as it would with no memory left: the page says
         # why and downloads nothing, and the next animation, which starts at that save, is whole.

@@ -52,11 +52,16 @@ struct Speaker {
 };
 
 // The animation "Save animation" takes: what the canvas showed since its first picture or the
-// last save, on the page's clock.
+// last save, on the page's clock. It is bounded (the page's animationCap, in bytes): once it
+// holds half the bound, a second recording starts with the next shot, and once it holds the
+// whole bound, that one replaces it, so the oldest shots are dropped a few at a time.
 struct Animation {
   std::unique_ptr<gif::GifRecorder> recorder;  // none before the first picture and after the end
+  std::unique_ptr<gif::GifRecorder> next;      // from a later shot on, to replace it
   gif::WrittenRects written;
   double start_ms = 0;
+  double next_start_ms = 0;
+  int next_first_shot = 0;
 };
 
 Screen screen;
@@ -71,6 +76,7 @@ double last_deadline = -1.0e300;
 std::uint64_t WholeMs(double ms) { return ms > 0 ? static_cast<std::uint64_t>(ms) : 0; }
 
 void StartAnimation(double now_ms) {
+  animation.next = nullptr;
   animation.recorder = nullptr;  // one recorder's pictures in memory at a time
   animation.recorder =
       std::make_unique<gif::GifRecorder>(WholeMs(now_ms), graph::Pixels(), /*loop=*/true);
@@ -98,8 +104,28 @@ void RecordPicture(double now_ms) {
     return;
   }
   animation.written.Note();
-  animation.recorder->Observe(WholeMs(now_ms), graph::Pixels(), animation.written.Pieces());
+  for (gif::GifRecorder* recorder : {animation.recorder.get(), animation.next.get()}) {
+    if (recorder) recorder->Observe(WholeMs(now_ms), graph::Pixels(), animation.written.Pieces());
+  }
   animation.written.Clear();
+}
+
+// Between two shots (shots_ended of them so far): keeps the animation within its bound.
+void BoundAnimation(int shots_ended) {
+  if (!animation.recorder) return;
+  const double bytes = loftan_web_gif_bytes_oldest();  // the recorder's, the older file
+  const double cap = loftan_web_animation_cap();
+  if (animation.next && bytes > cap) {
+    animation.recorder = std::move(animation.next);
+    animation.start_ms = animation.next_start_ms;
+    loftan_web_animation_from(animation.next_first_shot);
+  } else if (!animation.next && bytes > cap / 2) {
+    const double now_ms = loftan_web_now();
+    animation.next =
+        std::make_unique<gif::GifRecorder>(WholeMs(now_ms), graph::Pixels(), /*loop=*/true);
+    animation.next_start_ms = now_ms;
+    animation.next_first_shot = shots_ended + 1;
+  }
 }
 
 // A flight is over: the page announces what it did and shows the textbook's figures.
@@ -109,6 +135,7 @@ void TellShot() {
   loftan_web_shot(static_cast<int>(shots.Flights()), f.velocity.c_str(), f.angle.c_str(),
                   f.circles, f.last.x, f.peak, f.ending == shot::Ending::kRightEdge ? 1 : 0,
                   t.known ? 1 : 0, t.range_m, t.peak_m, t.time_s);
+  BoundAnimation(static_cast<int>(shots.Flights()));
 }
 
 // Copies what the kernel changed since the last present into the canvas's pixels and shows it.

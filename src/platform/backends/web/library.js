@@ -219,6 +219,7 @@ mergeInto(LibraryManager.library, {
         writer: writer, scratch: scratch, indices: new Uint8Array(width * height),
         chunks: [scratch.slice(0, writer.getOutputBufferPosition())],
       };
+      LoftanWeb.gifs[number].bytes = LoftanWeb.gifs[number].chunks[0].length;
       return number;
     } catch (e) {
       return 0;
@@ -239,6 +240,7 @@ mergeInto(LibraryManager.library, {
       // Disposal 1: the frame stays in place, the next one is drawn over it.
       var end = file.writer.addFrame(x, y, width, height, indices, {delay: delay, disposal: 1});
       file.chunks.push(file.scratch.slice(0, end));
+      file.bytes += end;
       return 1;
     } catch (e) {
       return 0;
@@ -269,6 +271,22 @@ mergeInto(LibraryManager.library, {
   loftan_web_gif_drop__deps: ['$LoftanWeb'],
   loftan_web_gif_drop: function(number) {
     delete LoftanWeb.gifs[number];
+  },
+
+  loftan_web_gif_bytes_oldest__deps: ['$LoftanWeb'],
+  loftan_web_gif_bytes_oldest: function() {
+    var numbers = Object.keys(LoftanWeb.gifs).map(Number);
+    return numbers.length ? LoftanWeb.gifs[Math.min.apply(null, numbers)].bytes : 0;
+  },
+
+  loftan_web_animation_cap__deps: ['$LoftanWeb'],
+  loftan_web_animation_cap: function() {
+    return LoftanWeb.page.animationCap;
+  },
+
+  loftan_web_animation_from__deps: ['$LoftanWeb'],
+  loftan_web_animation_from: function(shot) {
+    LoftanWeb.page.animationFrom(shot);
   },
 
   loftan_web_animation__deps: ['$LoftanWeb'],

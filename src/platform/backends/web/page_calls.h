@@ -58,6 +58,12 @@ int loftan_web_gif_frame(int file, int x, int y, int width, int height, const st
 int loftan_web_gif_end(int file);
 // Forgets the file (ended or not).
 void loftan_web_gif_drop(int file);
+// The bytes so far of the oldest GIF file not yet dropped.
+double loftan_web_gif_bytes_oldest();
+// The most bytes the animation to save may hold (the page's bound).
+double loftan_web_animation_cap();
+// The animation to save now starts at shot (from 1): older ones were dropped for the bound.
+void loftan_web_animation_from(int shot);
 // The last GIF ended is the animation from start_ms to end_ms (the page's clock) for the page to
 // save; or, with error not null, the animation could not be made, for that reason.
 void loftan_web_animation(double start_ms, double end_ms, const char* error);

@@ -1,5 +1,22 @@
 // Saving the picture (the canvas as PNG) and the animation (the program's own recorder, as
-// loftan-headless --gif's).
+// loftan-headless --gif's), which keeps at most kAnimationCapMb MB.
+
+// The animation to save holds at most this much: past it the oldest shots are dropped, so a
+// long session cannot fill the page's memory (about 200 KB a long flight).
+const kAnimationCapMb = 16;
+let animationCap = kAnimationCapMb * 1024 * 1024;
+
+const saveStatus = document.getElementById('save-status');
+
+function ShowSaveStatus(text) {
+  saveStatus.textContent = text;
+  saveStatus.hidden = text === '';
+}
+
+// The recorder dropped the oldest shots: the animation saved next starts at shot.
+function AnimationFrom(shot) {
+  ShowSaveStatus(T('animationFrom', {shot: shot, mb: animationCap / (1024 * 1024)}));
+}
 
 function Download(blob, name) {
   window.loftan.lastSaved = {name: name, blob: blob};
@@ -29,5 +46,6 @@ document.getElementById('save-animation').addEventListener('click', () => {
     return;
   }
   Tell('gifSaved', saved.start, saved.end);
+  ShowSaveStatus('');
   Download(new Blob([saved.bytes], {type: 'image/gif'}), 'loftan.gif');
 });

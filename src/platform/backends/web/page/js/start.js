@@ -119,6 +119,7 @@ function Start(firstKey) {
   consoleArea.textContent = '';
   consoleLast.textContent = 'Console';
   lastPicture.hidden = true;
+  ShowSaveStatus('');
   Tell('starting');
   // The address's keys are typed ahead on the first run only; else the key that started it.
   const bytes = addressKeys;
@@ -154,6 +155,8 @@ function PageCalls(thisRun) {
     keyRead: (code) => EntryKey(screen.entry, code),
     shot: ShotOver,
     closing: KeepLastPicture,
+    animationCap: animationCap,
+    animationFrom: AnimationFrom,
     // diagnosis: what is wrong with loftan.ini when that ended the program, else empty.
     finished: (status, diagnosis) => Ended(thisRun, status, diagnosis),
     tone(divisor) {
@@ -230,6 +233,8 @@ window.loftan = {
             readyAt: wasm.readyAt};
   },
   set watcher(value) { watcher = value; },
+  // The animation's bound in bytes, from the next start on (tests set a small one).
+  set animationCap(bytes) { animationCap = bytes; },
   start: Start,
   version: kVersion,
   lastSaved: null,
