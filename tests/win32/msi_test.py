@@ -164,7 +164,7 @@ class Installer(unittest.TestCase):
                 not (line.startswith(INSTALLER_KEYS) and line.endswith("]"))]
 
 
-    def first_start(self, program, user=None):
+    def first_start(self, program, user=None, argument="--user-settings"):
         """loftan.exe started as the Start-menu entry starts it, with no display, so that it
         ends (graphics not opened) once it has read its settings; as another user of the
         machine when user is given: Wine has one user per prefix, so that user's profile is
@@ -176,21 +176,28 @@ class Installer(unittest.TestCase):
             os.makedirs(local, exist_ok=True)
         batch = os.path.join(self.prefix, "drive_c", "first-start.bat")
         with open(batch, "w", newline="\r\n") as file:
-            file.write("@set LOCALAPPDATA=%s\n@\"%s\" --user-settings\n"
-                       % (self.windows_path(local), program))
+            file.write("@set LOCALAPPDATA=%s\n@\"%s\" %s\n"
+                       % (self.windows_path(local), program, argument))
         env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         box = os.path.join(self.folder, "box.txt")
         env["LOFTAN_BOX_FILE"] = "Z:" + box.replace("/", "\\")
         run = subprocess.run([WINE_RUN, self.prefix, "cmd", "/c", "C:\\first-start.bat"], env=env,
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=INSTALL_LIMIT)
+        os.remove(batch)
+        settings = os.path.join(local, *USER_SETTINGS[2:], "loftan.ini")
+        if argument == "--edit-settings":
+            # Notepad was started on the file (it may stay open, with no display, until the
+            # prefix stops); Loftan itself did not run.
+            self.assertEqual(run.returncode, 0, run.stderr[-2000:])
+            self.assertFalse(os.path.exists(box))
+            return settings
         self.assertEqual(run.returncode, 1, "the window could not open: status 1")
         with open(box, encoding="utf-8") as file:
             text = file.read()
         os.remove(box)
-        os.remove(batch)
         # The settings were accepted: the stop is the window's, not theirs.
         self.assertTrue(text.startswith("BGI Error"), text)
-        return os.path.join(local, *USER_SETTINGS[2:], "loftan.ini")
+        return settings
 
     def windows_path(self, unix_path):
         return "C:\\" + "\\".join(os.path.relpath(unix_path, os.path.join(self.prefix, "drive_c"))
@@ -293,6 +300,12 @@ class Installer(unittest.TestCase):
         self.assertEqual(set(os.listdir(self.program_folder)), INSTALLED_FILES)
         with open(ini, "rb") as file:
             self.assertEqual(file.read(), EDITED_INI)
+        # A user's settings that went missing: "Loftan settings" makes them again.
+        os.remove(ini)
+        self.assertEqual(self.first_start(exe, argument="--edit-settings"), ini)
+        with open(ini, "rb") as file:
+            self.assertEqual(file.read(), window.INI)
+        self.wine("--stop")
         self.msiexec("/x", MSI)
         self.discard_prefix()
 
