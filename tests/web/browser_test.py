@@ -836,7 +836,8 @@ class FirstKey(PageTest):
             text = WaitFor('the progress line', lambda: Js(
                 'const t = document.getElementById("message-text").textContent;'
                 'return / of \\d+ kB$/.test(t) && t'))
-            self.assertRegex(text, r'^Loading… \d+ of %d kB$' % round(total))
+            # The page rounds halves up (Math.round); Python's round() would round 474.5 to 474.
+            self.assertRegex(text, r'^Loading… \d+ of %d kB$' % math.floor(total + 0.5))
             self.assertSamePicture(WaitAsk(1), Headless(INI_V_N, '5').picture, 'key while loading')
         finally:
             Cdp('Network.emulateNetworkConditions', offline=False, latency=0,
@@ -1020,6 +1021,10 @@ def EntryLine():
 
 
 class Pupil(PageTest):
+    """The pupil's page, in Chromium. The phone and zoom cases need Chromium's DevTools
+    emulation (device metrics, touch), which neither WebKitGTK's nor Firefox's driver has; the
+    others use only WebDriver and the page's record."""
+
     def tearDown(self):
         EndEmulation()
         super().tearDown()
