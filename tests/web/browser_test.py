@@ -1145,6 +1145,10 @@ class Pupil(PageTest):
         Js('document.getElementById("keys-toggle").focus()')
         ActionChains(browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
         self.assertEqual(Js('return document.activeElement.id'), 'screen')
+        # The focus shows, around the picture (never over it).
+        self.assertEqual(Js('const s = getComputedStyle(document.getElementById("screen"));'
+                            'return [s.outlineStyle, parseFloat(s.outlineWidth) >= 2,'
+                            '        s.outlineOffset]'), ['solid', True, '0px'])
         Type('0\r45\r')
         self.assertSamePicture(WaitAsk(6), Headless(INI_V_N, '50\r45\r').picture, 'came back')
         self.assertEqual(Record()['asks'][-1]['keys'], 6)  # nothing else reached the program
