@@ -16,7 +16,20 @@ namespace loftan {
 namespace {
 
 constexpr int kUsageStatus = 2;
-const std::string kHeader = "shot,velocity,angle,step,x,y,centre_x,centre_y,end";
+const std::string kHeader =
+    "shot,velocity,angle,step,x,y,centre_x,centre_y,end,circles,lands_from,lands_to,peak_y,"
+    "chart_lands_m,chart_peak_m,textbook_range_cm,textbook_peak_cm,textbook_time_cs";
+constexpr int kSummaryColumns = 9;
+const std::string kNoSummary(kSummaryColumns, ',');
+
+// A row without its shot's summary columns (the last nine fields, never quoted).
+std::string WithoutSummary(const std::string& row) {
+  std::size_t cut = row.size();
+  for (int i = 0; i < kSummaryColumns && cut != std::string::npos; ++i) {
+    cut = row.rfind(',', cut - 1);
+  }
+  return cut == std::string::npos ? row : row.substr(0, cut);
+}
 
 std::vector<std::string> CsvLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -76,13 +89,13 @@ TEST(HeadlessFlights, RowsAgreeWithTheTracesCirclesShotByShot) {
        test::kIniCursorVSoundN,
        "1000\\r80\\r$3E8\\r45\\r",
        {"\"1000\",\"80\"", "\"1000\",\"45\""},
-       {"landing", "right edge"},
+       {"top", "right edge"},
        {29, 210}},
       {"a flight that climbs out at the top, then one of a single circle",
        test::kIniCursorHSoundY,
        "1000\\r80\\r-50\\r45\\r",
        {"\"1000\",\"80\"", "\"-50\",\"45\""},
-       {"landing", "landing"},
+       {"top", "landing"},
        {29, 1}},
       {"only refused entries: the header alone",
        test::kIniCursorHSoundY,
@@ -117,7 +130,10 @@ TEST(HeadlessFlights, RowsAgreeWithTheTracesCirclesShotByShot) {
     const std::vector<std::string> lines = CsvLines(test::ReadFile(run.folder + "/flights.csv"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), kHeader);
-    const std::vector<std::string> rows(lines.begin() + 1, lines.end());
+    std::vector<std::string> rows;
+    for (auto line = lines.begin() + 1; line != lines.end(); ++line) {
+      rows.push_back(WithoutSummary(*line));
+    }
     EXPECT_EQ(rows, RowsFromTrace(run.trace, c.shown, c.endings));
     std::size_t expected_rows = 0;
     for (std::size_t n : c.rows) expected_rows += n;
@@ -133,11 +149,16 @@ TEST(HeadlessFlights, TheWorkedExampleInTheProgramsUnits) {
   ASSERT_EQ(run.status, 0) << run.console;
   const std::vector<std::string> lines = CsvLines(test::ReadFile(run.folder + "/flights.csv"));
   ASSERT_EQ(lines.size(), 1u + 26u + 210u);
-  EXPECT_EQ(lines[1], "1,\"50\",\"45\",0,0,0,40,400,landing");
-  EXPECT_EQ(lines[1 + 6], "1,\"50\",\"45\",6,18,14,58,386,landing");
-  EXPECT_EQ(lines[1 + 15], "1,\"50\",\"45\",15,45,19,85,381,landing");
-  EXPECT_EQ(lines[26], "1,\"50\",\"45\",25,75,1,115,399,landing");
-  EXPECT_EQ(lines.back(), "2,\"1000\",\"45\",209,627,438,667,-38,right edge");
+  EXPECT_EQ(lines[1], "1,\"50\",\"45\",0,0,0,40,400,landing" + kNoSummary);
+  EXPECT_EQ(lines[1 + 6], "1,\"50\",\"45\",6,18,14,58,386,landing" + kNoSummary);
+  EXPECT_EQ(lines[1 + 15], "1,\"50\",\"45\",15,45,19,85,381,landing" + kNoSummary);
+  // The summary on each shot's last row: 26 circles, landing between x 75 and 78, peak y 19,
+  // read on the chart as 252 m and 197 m; the textbook's 254.84 m, 63.71 m and 7.21 s.
+  EXPECT_EQ(lines[26],
+            "1,\"50\",\"45\",25,75,1,115,399,landing,26,75,78,19,252,197,25484,6371,721");
+  // Off to the right: no landing, so neither its place nor its reading on the chart.
+  EXPECT_EQ(lines.back(), "2,\"1000\",\"45\",209,627,438,667,-38,right edge,210,,,438,,5048,"
+                          "10193680,2548420,14416");
 }
 
 TEST(HeadlessFlights, TheFileFollowsTheOutputRule) {
@@ -179,11 +200,13 @@ TEST(HeadlessFlights, AFlightNotOverWhenTheTableIsTakenEndsInFlight) {
   table.Observe({.kind = backend::TraceKind::kText, .a = 175, .b = 444, .text = status});
   table.Observe({.kind = backend::TraceKind::kCircle, .a = 40, .b = 400, .c = 15, .d = 14});
   table.Observe({.kind = backend::TraceKind::kCircle, .a = 43, .b = 399, .c = 15, .d = 14});
+  // Its summary as far as it went; the angle's text is no number, so no textbook figures, and
+  // no chart was drawn with labels.
   EXPECT_EQ(table.Csv(), kHeader + "\r\n" +
-                             "1,\"7\",\"1,5\"\"\",0,0,0,40,400,in flight\r\n"
-                             "1,\"7\",\"1,5\"\"\",1,3,1,43,399,in flight\r\n");
+                             "1,\"7\",\"1,5\"\"\",0,0,0,40,400,in flight" + kNoSummary + "\r\n" +
+                             "1,\"7\",\"1,5\"\"\",1,3,1,43,399,in flight,2,,,1,,,,,\r\n");
   table.NoteKeyWait();
-  EXPECT_TRUE(table.Csv().ends_with("1,3,1,43,399,landing\r\n")) << table.Csv();
+  EXPECT_TRUE(table.Csv().ends_with("1,3,1,43,399,top,2,3,6,1,,,,,\r\n")) << table.Csv();
 }
 
 }  // namespace

@@ -97,7 +97,10 @@ constexpr Option kOptions[] = {
      .empty_needs = "a file name",
      .help = "a CSV table of every circle drawn: shot, velocity as shown and\n"
              "angle as typed, step, x and y of the program, the centre on the\n"
-             "screen, and how the flight ended (landing, right edge, in flight)"},
+             "screen, and how the flight ended (landing, right edge, top, in\n"
+             "flight); each shot's last row adds its summary: circles, landing\n"
+             "from/to x, peak y, the chart labels' reading of both (m), and the\n"
+             "textbook range and peak (cm) and time (hundredths of a second)"},
     {.name = "--no-graphics",
      .flag = &CommandLine::no_graphics,
      .help = "graphics fail to open, as with no display"},

@@ -4,6 +4,7 @@
 // circle stood.
 #include "platform/common/shot_watch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -54,7 +55,63 @@ double Number(std::string_view text) {
   return end == copy.c_str() + copy.size() ? value : std::nan("");
 }
 
+// A text of n characters covers 8n pixels from its point, to the right or downwards.
+constexpr int kHalfGlyph = 4;
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 9 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+double ReadOff(const std::vector<Labels::Mark>& marks, int at) {
+  for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+    const Labels::Mark& m0 = marks[i];
+    const Labels::Mark& m1 = marks[i + 1];
+    if (at <= m1.centre || i + 2 == marks.size()) {
+      if (m1.centre == m0.centre) return m0.value;
+      return m0.value + static_cast<double>(at - m0.centre) * (m1.value - m0.value) /
+                            (m1.centre - m0.centre);
+    }
+  }
+  return std::nan("");
+}
+
+std::string_view EndingName(Ending ending) {
+  switch (ending) {
+    case Ending::kLanding: return "landing";
+    case Ending::kRightEdge: return "right edge";
+    case Ending::kTop: return "top";
+    case Ending::kInFlight: break;
+  }
+  return "in flight";
+}
+
+Summary Summarize(const Flight& flight, const Labels& labels) {
+  Summary s{.circles = flight.circles, .ending = flight.ending, .peak_y = flight.peak};
+  s.lands_known = flight.ending == Ending::kLanding || flight.ending == Ending::kTop;
+  if (s.lands_known) {
+    s.lands_from = flight.last.x;
+    s.lands_to = flight.last.x + kStepX;
+    const double read = ReadOff(labels.across, flight.last.centre_x);
+    s.chart_lands_known = std::isfinite(read);
+    if (s.chart_lands_known) s.chart_lands_m = std::nearbyint(read);
+  }
+  if (flight.circles > 0) {
+    const double read = ReadOff(labels.up, flight.peak_step.centre_y);
+    s.chart_peak_known = std::isfinite(read);
+    if (s.chart_peak_known) s.chart_peak_m = std::nearbyint(read);
+  }
+  const Textbook t = TextbookFigures(flight.velocity, flight.angle);
+  // Rounded half to even (the default rounding), as a decimal printout of the double would be.
+  s.textbook_range_cm = std::nearbyint(t.range_m * 100);
+  s.textbook_peak_cm = std::nearbyint(t.peak_m * 100);
+  s.textbook_time_cs = std::nearbyint(t.time_s * 100);
+  s.textbook_known = t.known && std::isfinite(s.textbook_range_cm) &&
+                     std::isfinite(s.textbook_peak_cm) && std::isfinite(s.textbook_time_cs);
+  return s;
+}
 
 Textbook TextbookFigures(std::string_view velocity, std::string_view angle) {
   const double v = Number(velocity);
@@ -71,14 +128,32 @@ Textbook TextbookFigures(std::string_view velocity, std::string_view angle) {
 }
 
 bool ShotWatch::Observe(const backend::TraceEvent& event) {
+  if (reading_labels_ && event.kind != TraceKind::kText &&
+      !(labels_.across.empty() && labels_.up.empty())) {
+    reading_labels_ = false;
+    labels_read_ = true;
+    const auto by_centre = [](const Labels::Mark& a, const Labels::Mark& b) {
+      return a.centre != b.centre ? a.centre < b.centre : a.value < b.value;
+    };
+    std::sort(labels_.across.begin(), labels_.across.end(), by_centre);
+    std::sort(labels_.up.begin(), labels_.up.end(), by_centre);
+  }
   switch (event.kind) {
     case TraceKind::kText: {
       const std::string_view text = event.text;
+      if (reading_labels_ && AllDigits(text)) {
+        const int half = kHalfGlyph * static_cast<int>(text.size());
+        const Labels::Mark mark{.centre = event.vertical ? event.b + half : event.a + half,
+                                .value = std::stoi(std::string(text))};
+        (event.vertical ? labels_.up : labels_.across).push_back(mark);
+        return false;
+      }
       if (!text.starts_with(kStatusHead)) return false;
       const std::string_view rest = text.substr(kStatusHead.size());
       const std::size_t middle = rest.find(kStatusMiddle);
       if (middle == std::string_view::npos) return false;
       status_velocity_ = rest.substr(0, middle);
+      if (!labels_read_) reading_labels_ = true;  // the chart's labels follow it
       return false;
     }
     case TraceKind::kKey:
@@ -98,7 +173,11 @@ bool ShotWatch::Observe(const backend::TraceEvent& event) {
         flying_ = true;
       }
       const Step step{event.a - kOriginX, kOriginY - event.b, event.a, event.b};
-      if (flight_.circles == 0 || step.y > flight_.peak) flight_.peak = step.y;
+      if (flight_.circles == 0 || step.y > flight_.peak) {
+        flight_.peak = step.y;
+        flight_.peak_step = step;
+      }
+      flight_.rising = flight_.circles > 0 && step.y > flight_.last.y;
       flight_.last = step;
       ++flight_.circles;
       return true;
@@ -116,7 +195,11 @@ bool ShotWatch::NoteKeyWait() {
   // Without sound a landing is silent: the flight then ended at the right bound only when its
   // next step would have reached it.
   const bool at_right = flight_.last.x + kStepX >= kRightBound;
-  flight_.ending = !flight_.landing_tone && at_right ? Ending::kRightEdge : Ending::kLanding;
+  if (!flight_.landing_tone && at_right) {
+    flight_.ending = Ending::kRightEdge;
+  } else {
+    flight_.ending = flight_.rising ? Ending::kTop : Ending::kLanding;
+  }
   return true;
 }
 
