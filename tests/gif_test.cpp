@@ -282,6 +282,49 @@ TEST(GifRecorder, FramesDelaysAndRectangles) {
   }
 }
 
+// Slow motion: the file's clock is the run's stretched by 100 / speed, so each picture starts at
+// its stretched time rounded down to a centisecond and the delays add up to the stretched
+// length, never drifting however many frames there are.
+TEST(GifRecorder, SlowMotionStretchesEveryDelayWithoutLosingTime) {
+  struct Case {
+    int percent;
+    std::uint64_t start_ms;
+  };
+  const Case cases[] = {{100, 0}, {50, 0}, {25, 7}, {30, 0}, {33, 1234}, {10, 0}, {99, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("speed " + std::to_string(c.percent) + "%");
+    std::vector<std::uint8_t> picture(kFrameBytes, kBlack);
+    gif::GifRecorder recorder(c.start_ms, picture.data(), /*loop=*/true, 1, nullptr, c.percent);
+    // 400 flight steps of 25 ms, then a wait of 333 ms: many remainders to carry.
+    std::vector<std::uint64_t> times;
+    for (int i = 0; i < 400; ++i) times.push_back(c.start_ms + 25 * static_cast<unsigned>(i));
+    times.push_back(times.back() + 333);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      picture[i % kFrameBytes] = kYellow;
+      const Rect written[] = {{static_cast<int>(i % graph::kWidth), 0,
+                               static_cast<int>(i % graph::kWidth) + 1, 1}};
+      recorder.Observe(times[i], picture.data(), written);
+    }
+    const std::uint64_t end_ms = times.back() + 1001;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(recorder.Finish(end_ms, &bytes, &error)) << error;
+    Gif gif;
+    ASSERT_TRUE(Decode(bytes, &gif));
+    const auto stretched_cs = [&](std::uint64_t ms) {
+      return (ms - c.start_ms) * 10 / static_cast<std::uint64_t>(c.percent);
+    };
+    EXPECT_EQ(gif.TotalCs(), stretched_cs(end_ms)) << "the delays lose or gain time";
+    // At full speed 25 ms steps are frames of 2 and 3 cs; slower, every step is a frame.
+    if (c.percent <= 50) {
+      ASSERT_EQ(gif.frames.size(), times.size());
+      for (std::size_t i = 1; i < times.size(); ++i) {
+        EXPECT_EQ(gif.frames[i].start_cs, stretched_cs(times[i])) << "frame " << i;
+      }
+    }
+  }
+}
+
 TEST(GifRecorder, ThePaletteIsTheSixteenColoursAndLoopingIsAChoice) {
   std::vector<std::uint8_t> picture(kFrameBytes);
   for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i % 16);
@@ -466,6 +509,56 @@ TEST(HeadlessGif, TheReadmesExampleIsWhatTheRunnerMakesOfItsScript) {
   }
 }
 
+// --gif-speed: the same pictures, each shown 1/F times as long; the run itself (its trace, its
+// screenshot) is the one at full speed.
+TEST(HeadlessGif, ASlowedGifShowsTheSamePicturesLongerAndLeavesTheRunAlone) {
+  test::RunOptions options;
+  options.type = "50\\r45\\r";
+  options.extra_args = {"--gif", "run.gif"};
+  const test::RunResult full = test::RunHeadless(options);
+  options.extra_args = {"--gif", "run.gif", "--gif-speed", "0.25"};
+  const test::RunResult slow = test::RunHeadless(options);
+  ASSERT_EQ(full.status, 0) << full.console;
+  ASSERT_EQ(slow.status, 0) << slow.console;
+  EXPECT_EQ(slow.trace, full.trace) << "the program's pace changed";
+  EXPECT_EQ(slow.console, full.console);
+  Gif fast_gif, slow_gif;
+  ASSERT_TRUE(DecodeFile(full.folder + "/run.gif", &fast_gif));
+  ASSERT_TRUE(DecodeFile(slow.folder + "/run.gif", &slow_gif));
+  const std::uint64_t end_ms = TimeOf(full.trace.back()) + headless::kGifHoldMs;
+  EXPECT_EQ(fast_gif.TotalCs(), end_ms / 10);
+  EXPECT_EQ(slow_gif.TotalCs(), end_ms * 4 / 10);
+  // Every circle's picture is shown from four times its time.
+  for (const std::string& circle : Grep(full.trace, "circle")) {
+    const std::uint64_t ms = TimeOf(circle);
+    EXPECT_TRUE(slow_gif.At(ms * 4 / 10).screen == fast_gif.At(ms / 10).screen) << circle;
+  }
+}
+
+// What --gif-speed takes: one notation, a decimal with at most two places, from 0.1 to 1.
+TEST(HeadlessGif, GifSpeedsOutsideTheRangeOrNotationAreRefused) {
+  for (const char* taken : {"0.1", "0.25", "0.5", "0.99", "1", "1.0", "1.00"}) {
+    SCOPED_TRACE(taken);
+    test::RunOptions options;
+    options.type = "5\\r";
+    options.extra_args = {"--gif", "run.gif", "--gif-speed", taken};
+    EXPECT_EQ(test::RunHeadless(options).status, 0);
+  }
+  for (const char* refused : {"", "0", "0.0", "0.09", "0.05", "1.01", "1.5", "2", "-0.5", ".5",
+                              "0.125", "1/2", "50%", "0,5", " 0.5", "0.5 ", "1e-1", "nan"}) {
+    SCOPED_TRACE(std::string("'") + refused + "'");
+    test::RunOptions options;
+    options.type = "5\\r";
+    options.extra_args = {"--gif", "run.gif", std::string("--gif-speed=") + refused};
+    const test::RunResult run = test::RunHeadless(options);
+    EXPECT_EQ(run.status, kUsageStatus);
+    EXPECT_NE(run.console.find("option --gif-speed needs a speed from 0.1 to 1"),
+              std::string::npos)
+        << run.console;
+    EXPECT_TRUE(run.trace.empty()) << "the program ran";
+  }
+}
+
 TEST(HeadlessGif, BadGifPathsStopTheRunBeforeTheProgramStarts) {
   struct Case {
     const char* name;
@@ -487,6 +580,10 @@ TEST(HeadlessGif, BadGifPathsStopTheRunBeforeTheProgramStarts) {
        "type 1\nsnap gone/part.gif\n",
        "cannot write the snap 'gone/part.gif'"},
       {"--gif-once takes no value", {"--gif-once=yes"}, "", "option --gif-once takes no value"},
+      {"--gif-speed needs a value", {"--gif", "g.gif", "--gif-speed"}, "",
+       "option --gif-speed needs a value"},
+      {"--gif-speed twice", {"--gif-speed", "0.5", "--gif-speed=0.5"}, "",
+       "option --gif-speed is given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -774,7 +774,7 @@ TEST(HeadlessRunner, HelpListsTheOptions) {
   const test::RunResult run = test::RunHeadless(options);
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--keys", "--type", "--trace", "--screenshot", "--gif", "--gif-once",
-                             "--no-graphics", "--version"}) {
+                             "--gif-speed", "--no-graphics", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(run.console.empty());

@@ -13,6 +13,7 @@
 #include "platform/backends/headless/script.h"
 #include "platform/system/paths.h"
 #include "platform/system/streams.h"
+#include "runner/gif_speed.h"
 #include "runner/scale.h"
 
 namespace loftan::headless {
@@ -25,6 +26,7 @@ struct CommandLine {
   std::optional<std::string> screenshot_path;
   std::optional<std::string> gif_path;
   std::optional<std::string> scale_text;
+  std::optional<std::string> gif_speed_text;
   std::optional<std::string> flights_path;
   bool gif_once = false;
   bool no_graphics = false;
@@ -86,6 +88,12 @@ constexpr Option kOptions[] = {
     {.name = "--gif-once",
      .flag = &CommandLine::gif_once,
      .help = "GIFs play once instead of for ever"},
+    {.name = "--gif-speed",
+     .value_name = "F",
+     .value = &CommandLine::gif_speed_text,
+     .help = "GIFs in slow motion: F from 0.1 to 1 with at most two decimals\n"
+             "(0.25 plays at a quarter of the run's pace), every frame shown\n"
+             "1/F times as long; the run's own pace is unchanged"},
     {.name = "--scale",
      .value_name = "N",
      .value = &CommandLine::scale_text,
@@ -310,6 +318,11 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
     const std::optional<int> scale = ParseScale(*line.scale_text, error);
     if (!scale) return false;
     settings->picture_scale = *scale;
+  }
+  if (line.gif_speed_text) {
+    const std::optional<int> percent = ParseGifSpeed(*line.gif_speed_text, error);
+    if (!percent) return false;
+    settings->gif_speed_percent = *percent;
   }
   settings->no_graphics = line.no_graphics;
   return true;

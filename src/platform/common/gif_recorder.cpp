@@ -81,10 +81,12 @@ void CopyRect(const std::uint8_t* from, std::uint8_t* to, const graph::Rect& rec
 }  // namespace
 
 GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop, int scale,
-                         GifSink* sink)
+                         GifSink* sink, int speed_percent)
     : encoder_(
           std::make_unique<GifEncoder>(loop, graph::kWidth * scale, graph::kHeight * scale, sink)),
       scale_(scale),
+      speed_percent_(static_cast<std::uint64_t>(
+          std::clamp(speed_percent, kSlowestSpeedPercent, kFullSpeedPercent))),
       start_ms_(start_ms),
       open_(pixels, pixels + kFrameBytes),
       shown_(kFrameBytes),
@@ -93,9 +95,11 @@ GifRecorder::GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, boo
 GifRecorder::~GifRecorder() = default;
 
 std::uint64_t GifRecorder::Centiseconds(std::uint64_t time_ms) const {
-  // Whole centiseconds since the start, each frame's delay being the difference: the
-  // remainders carry over, so the delays add up to the time elapsed.
-  return time_ms > start_ms_ ? (time_ms - start_ms_) / kMsPerCs : 0;
+  // Whole centiseconds of the file's own clock since the start (the run's time stretched by
+  // 100 / speed), each frame's delay being the difference: the remainders carry over, so the
+  // delays add up to the stretched time elapsed, rounded down to a centisecond once.
+  const std::uint64_t elapsed = time_ms > start_ms_ ? time_ms - start_ms_ : 0;
+  return elapsed * kFullSpeedPercent / (kMsPerCs * speed_percent_);
 }
 
 void GifRecorder::Observe(std::uint64_t time_ms, const std::uint8_t* pixels,

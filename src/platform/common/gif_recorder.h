@@ -19,6 +19,10 @@ inline constexpr std::uint64_t kShortestFrameCs = 2;
 // The longest delay one frame can hold (16 bits of centiseconds); a longer still picture is
 // continued by one-pixel frames that change nothing.
 inline constexpr std::uint64_t kLongestDelayCs = 65535;
+// Slow motion: a file played at speed_percent / 100 of the run's pace, every delay stretched by
+// 100 / speed_percent.
+inline constexpr int kFullSpeedPercent = 100;
+inline constexpr int kSlowestSpeedPercent = 10;
 
 class GifEncoder;
 class GifSink;
@@ -29,8 +33,9 @@ class GifRecorder {
   // screen. loop: play forever; otherwise once. scale: the file shows each pixel as a
   // scale x scale block (scale_block.h); the recorder itself compares the screen's own pixels.
   // sink: where the file's bytes go as frames are made (gif_encoder.h); none: kept for Finish.
+  // speed_percent (kSlowestSpeedPercent to kFullSpeedPercent): the file's pace.
   GifRecorder(std::uint64_t start_ms, const std::uint8_t* pixels, bool loop, int scale = 1,
-              GifSink* sink = nullptr);
+              GifSink* sink = nullptr, int speed_percent = kFullSpeedPercent);
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -52,6 +57,7 @@ class GifRecorder {
 
   std::unique_ptr<GifEncoder> encoder_;
   int scale_;
+  std::uint64_t speed_percent_;
   std::uint64_t start_ms_;
   // The picture on the screen since open_cs_ (not yet in the file) and the picture a player
   // shows after the frames written so far; they differ only inside dirty_.

@@ -44,7 +44,8 @@ class GifOutput final : public gif::GifSink {
       return false;
     }
     recorder_ = std::make_unique<gif::GifRecorder>(now_ms, graph::Pixels(), settings.gif_loop,
-                                                   settings.picture_scale, this);
+                                                   settings.picture_scale, this,
+                                                   settings.gif_speed_percent);
     return true;
   }
   gif::GifRecorder& Recorder() { return *recorder_; }

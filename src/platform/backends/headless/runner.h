@@ -28,6 +28,7 @@ struct Settings {
   std::string gif_path;         // empty: no GIF of the whole run
   bool gif_loop = true;         // GIFs play for ever; false: once
   int picture_scale = 1;        // PNGs and GIFs show each pixel as an N x N block (scale.h)
+  int gif_speed_percent = 100;  // GIFs play at this pace (gif_recorder.h); the run's is unchanged
   std::string flights_path;     // empty: no table of the flights (flights.h)
   bool no_graphics = false;     // graphics fail to open
 };
