@@ -12,7 +12,9 @@ if [ "${1:-}" = "--stop" ]; then
 fi
 prefix=$(realpath -m "$1")
 shift
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
+# Wine's messages stay out of the tests' output, all but its memory errors: the one it ends a
+# program with at its start (scripts/windows.sh) then says why the program printed nothing.
+export WINEPREFIX=$prefix WINEDEBUG=-all,err+virtual WINEARCH=win64
 # No Mono or Gecko installer prompts.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 # The server outlives the last test by this long, so a suite does not boot Wine per test.

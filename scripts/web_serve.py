@@ -152,7 +152,8 @@ def AcceptsGzip(header):
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
-    # Waiting connections queue in the kernel while every slot is held by a request in work.
+    # Waiting connections queue in the kernel while every slot is held by a request in work;
+    # a longer queue would put a pupil's request behind more of a flood's.
     request_queue_size = 128
 
     def __init__(self, address, handler):

@@ -36,9 +36,11 @@ configure windows -DLOFTAN_TESTS="$tests"
 cmake --build "$build" -j"$jobs"
 
 if [ "$tests" = ON ]; then
-  # Now and then (three suite runs in about twenty here) Wine ends a test program a few
-  # hundredths of a second after its start, before it prints a line. It is not the test's
-  # failure; the cause was never caught (Wine, or the nearly full disk it was seen beside).
+  # Now and then (about one start in 6,000 here) Wine ends a program 20-50 ms after its start,
+  # status 1, before the program's first instruction: "err:virtual:virtual_alloc_first_teb
+  # wine: failed to map the shared user data: c0000018": the page Wine must have at 0x7ffe0000
+  # is taken (Debian's Wine 8.0 runs without the preloader that reserves it before anything
+  # else is mapped; what takes it was not caught). It is Wine's, not the test's.
   # So a failed test runs once more; one that fails twice fails the suite, and
   # every test that needed the second run is named below. The portable tests also run
   # natively, on arm64 and armhf, and under the sanitizers, with no second run.
