@@ -335,8 +335,9 @@ class Ends(PageTest):
                 self.assertEqual(record['console'], reference.Console())
                 self.assertIn(words, Js(
                     'return document.getElementById("message-text").textContent'))
-                self.assertEqual(record['said'][-1], Js(
-                    'return document.getElementById("message-text").textContent'))
+                self.assertEqual(Js('return document.getElementById("message").role || '
+                                    'document.getElementById("message").getAttribute("role")'),
+                                 'status')  # read out as it appears
                 self.assertEqual(Js('return document.activeElement.id'), 'again')
                 self.assertEqual(Js('return document.getElementById("english-text")'
                                     '.textContent'), '—')
@@ -1231,6 +1232,17 @@ class Pupil(PageTest):
         Type(ENTER)
         self.assertSamePicture(WaitAsk(10), Headless(INI_V_N, '1\t\r50\\\r45\r').picture,
                                'the link again')
+        Type('\x1b')
+        WaitEnded()
+        # A run of more keys than an address types gets no link, and says so.
+        OpenPage(INI_V_N, url=server_url + '?keys=' + '1' * 4095 + '%5Cr')
+        Type(ENTER)
+        WaitAsk(4096)
+        Type('2\r')
+        WaitAsk(4098)
+        browser.find_element('id', 'copy-link').click()
+        self.assertIn('more than 4096 keys', Js(
+            'return document.getElementById("link-status").textContent'))
         Type('\x1b')
         WaitEnded()
 

@@ -56,7 +56,8 @@ function EntryPrompt(entry, id) {
 // The program read a key code: while a prompt waits, every code but Enter and Escape is text.
 function EntryKey(entry, code) {
   if (entry.prompt === null || entry.entered) return;
-  entry.read.push(code);
+  // Kept for Copy link, which takes no more than an address types.
+  if (entry.read.length <= kMaxAddressKeys) entry.read.push(code);
   if (code === kEscape) return;
   if (code === kEnter) {
     entry.entered = true;

@@ -72,23 +72,25 @@ function ShowLinkStatus(text) {
   linkStatus.hidden = text === '';
 }
 
-// This run's keys as the program read them, up to its last Enter: whole entries only.
+// This run's keys as the program read them, up to its last Enter: whole entries only. {link}
+// or {error}.
 function RunLink() {
   const read = run ? run.screen.entry.read : [];
+  if (read.length > kMaxAddressKeys) return {error: T('linkTooMany', {max: kMaxAddressKeys})};
   const end = read.lastIndexOf(kEnter);
-  if (end < 0) return null;
+  if (end < 0) return {error: T('linkNothing')};
   const url = new URL(location.href);
   url.search = '';
   url.hash = '';
   url.searchParams.set('keys', Notation(read.slice(0, end + 1)));
-  return url.href;
+  return {link: url.href};
 }
 
 document.getElementById('copy-link').addEventListener('click', () => {
   canvas.focus();
-  const link = RunLink();
-  if (!link) {
-    ShowLinkStatus(T('linkNothing'));
+  const {link, error} = RunLink();
+  if (error) {
+    ShowLinkStatus(error);
     return;
   }
   window.loftan.lastLink = link;

@@ -206,8 +206,8 @@ function Ended(thisRun, status, diagnosis) {
   state = 'ended';
   EndScreen(thisRun.screen);
   lastPicture.hidden = status !== kStatusEscape || !thisRun.opened;
+  // The message is a status region: it is read out as it appears.
   ShowMessage(Ending(thisRun, status, diagnosis || ''), T('runAgain'));
-  Say(messageText.textContent);
   againButton.focus();
 }
 

@@ -58,6 +58,7 @@ const kStrings = {
   linkCopied: 'Link copied: it types this run\'s entries again.',
   linkShown: 'The link (copy it from here): {link}',
   linkNothing: 'Nothing typed yet in this run: no link to copy.',
+  linkTooMany: 'This run has typed more than {max} keys, more than a link types: no link.',
   linkRefused: 'This address\'s keys are not typed: {error}.',
   linkLoneBackslash: 'it ends with a lone \\ (write \\\\ for a backslash)',
   linkBadHex: 'bad escape {escape}: \\x needs two hex digits, as in \\x1B',
