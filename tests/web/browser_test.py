@@ -1044,13 +1044,16 @@ class Pupil(PageTest):
         Type('45\r')
         shot = WaitSaid('Shot 1:')
         self.assertEqual(shot, 'Shot 1: 26 circles, landed between x 75 and 78; peak y 19 '
-                         "(the program's units). Textbook without air: range 254.8 m, "
-                         'peak 63.7 m.')
+                         "(the program's units). Textbook without air: range 254.84 m, "
+                         'peak 63.71 m.')
         Type('1000\r45\r')
-        self.assertIn('Shot 2: 210 circles, went off the right edge after x 627',
+        self.assertIn('Shot 2: 210 circles, went off the right edge; peak y',
                       WaitSaid('Shot 2:'))
+        Type('1000\r80\r')
+        self.assertIn('Shot 3: 29 circles, went out at the top between x 84 and 87; peak y 461',
+                      WaitSaid('Shot 3:'))
         # The same numbers on the textbook line.
-        self.assertIn('range 101936.8 m', Js(
+        self.assertIn('range 34864.44 m', Js(
             'return document.getElementById("textbook").textContent'))
         # What the live region holds is the last thing said, and only one region speaks.
         self.assertEqual(Js('return [...document.querySelectorAll("[aria-live]")]'
@@ -1290,11 +1293,11 @@ class English(PageTest):
         expected = [50 ** 2 * math.sin(2 * theta) / 9.81, 50 ** 2 * math.sin(theta) ** 2 / 19.62,
                     2 * 50 * math.sin(theta) / 9.81]
         for got, want in zip(figures, expected):
-            self.assertAlmostEqual(got, want, places=6)
+            self.assertAlmostEqual(got, want, delta=0.005)  # whole centimetres, hundredths
         text = Js('return document.getElementById("textbook").textContent')
         self.assertIn('without air', text)
         self.assertIn('g = 9.81 m/s²', text)
-        self.assertIn('range 254.8 m, peak height 63.7 m, flight time 7.21 s', text)
+        self.assertIn('range 254.84 m, peak height 63.71 m, flight time 7.21 s', text)
         self.assertFalse(Overlap(Rect('#screen'), Rect('#textbook')))
         # The picture stays the program's own.
         self.assertSamePicture(picture, Headless(INI_V_N, '50\r45\r').picture, 'Serbian')

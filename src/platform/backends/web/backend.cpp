@@ -128,13 +128,15 @@ void BoundAnimation(int shots_ended) {
   }
 }
 
-// A flight is over: the page announces what it did and shows the textbook's figures.
+// A flight is over: the page announces what it did and shows the textbook's figures, as the
+// shot watch sums them up for every backend.
 void TellShot() {
   const shot::Flight& f = shots.Current();
-  const shot::Textbook t = shot::TextbookFigures(f.velocity, f.angle);
+  const shot::Summary s = shots.Summarized();
+  const int ending = s.ending == shot::Ending::kRightEdge ? 1 : s.ending == shot::Ending::kTop ? 2 : 0;
   loftan_web_shot(static_cast<int>(shots.Flights()), f.velocity.c_str(), f.angle.c_str(),
-                  f.circles, f.last.x, f.peak, f.ending == shot::Ending::kRightEdge ? 1 : 0,
-                  t.known ? 1 : 0, t.range_m, t.peak_m, t.time_s);
+                  s.circles, ending, s.lands_from, s.lands_to, s.peak_y, s.textbook_known ? 1 : 0,
+                  s.textbook_range_cm, s.textbook_peak_cm, s.textbook_time_cs);
   BoundAnimation(static_cast<int>(shots.Flights()));
 }
 

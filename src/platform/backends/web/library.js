@@ -190,8 +190,8 @@ mergeInto(LibraryManager.library, {
   },
 
   loftan_web_shot__deps: ['$LoftanWeb'],
-  loftan_web_shot: function(shot, velocity, angle, circles, lastX, peak, rightEdge, known,
-                            rangeM, peakM, timeS) {
+  loftan_web_shot: function(shot, velocity, angle, circles, ending, landsFrom, landsTo, peak,
+                            known, rangeCm, peakCm, timeCs) {
     // The texts as code page 437 bytes, as text() gives them.
     var bytes = function(ptr) {
       var end = ptr;
@@ -200,8 +200,8 @@ mergeInto(LibraryManager.library, {
     };
     LoftanWeb.page.shot({
       shot: shot, velocity: bytes(velocity), angle: bytes(angle), circles: circles,
-      lastX: lastX, peak: peak, rightEdge: rightEdge !== 0,
-      textbook: known ? {range: rangeM, peak: peakM, time: timeS} : null,
+      ending: ['ground', 'right edge', 'top'][ending], landsFrom: landsFrom, landsTo: landsTo,
+      peak: peak, textbook: known ? {rangeCm: rangeCm, peakCm: peakCm, timeCs: timeCs} : null,
     });
   },
 

@@ -40,13 +40,14 @@ void loftan_web_tone(std::uint32_t divisor);
 // The program asks for a key with none waiting, for the first time since the last key-down
 // (the picture was just presented); keys is the number of key codes it has been given.
 void loftan_web_asking(std::uint32_t keys);
-// Flight number shot (from 1) is over (platform/common/shot_watch.h): the velocity and angle
-// texts of its status line (code page 437), its circles, the x of the last one and the highest
-// y (the program's units), right_edge 1 when it went off to the right (else it landed between
-// last_x and last_x + 3), and the textbook's range, peak and time for the texts when known.
-void loftan_web_shot(int shot, const char* velocity, const char* angle, int circles, int last_x,
-                     int peak, int right_edge, int known, double range_m, double peak_m,
-                     double time_s);
+// Flight number shot (from 1) is over, as the shot watch sums it up (shot_watch.h): the
+// velocity and angle texts (code page 437), its circles, how it ended (0 at the ground, 1 off to
+// the right, 2 out at the top), between which x it left (the program's units; not for the
+// right edge), its highest y, and the textbook's range, peak and time in centimetres and
+// hundredths of a second when known.
+void loftan_web_shot(int shot, const char* velocity, const char* angle, int circles, int ending,
+                     int lands_from, int lands_to, int peak, int known, double range_cm,
+                     double peak_cm, double time_cs);
 // A GIF file of width x height with the 16 colours of palette (0xRRGGBB, count of them), played
 // for ever when loop; returns its number (> 0), or 0 when the page cannot write one.
 int loftan_web_gif_open(int width, int height, int loop, const std::uint32_t* palette, int count);

@@ -88,15 +88,19 @@ function EntryEnded(entry) {
 
 // A flight is over (the shot watch's figures): said, and the textbook line shows its figures.
 function ShotOver(result) {
-  const values = {shot: result.shot, circles: result.circles, from: result.lastX,
-                  to: result.lastX + 3, peak: result.peak};
-  let text = T(result.rightEdge ? 'sayRightEdge' : 'sayLanded', values);
-  if (result.textbook) {
-    text += ' ' + T('sayTextbook', {range: result.textbook.range.toFixed(1),
-                                    peak: result.textbook.peak.toFixed(1)});
-  }
+  const values = {shot: result.shot, circles: result.circles, from: result.landsFrom,
+                  to: result.landsTo, peak: result.peak};
+  const said = {'ground': 'sayLanded', 'right edge': 'sayRightEdge', 'top': 'sayTop'};
+  let text = T(said[result.ending], values);
+  const t = result.textbook;
+  if (t) text += ' ' + T('sayTextbook', {range: Hundredths(t.rangeCm), peak: Hundredths(t.peakCm)});
   Say(text);
-  ShowTextbook(Glyphs(result.velocity), Glyphs(result.angle), result.textbook);
+  ShowTextbook(Glyphs(result.velocity), Glyphs(result.angle), t);
+}
+
+// A whole number of hundredths, as a decimal with two places.
+function Hundredths(n) {
+  return (n / 100).toFixed(2);
 }
 
 // The live region: a new text replaces the last, so each is read once.

@@ -93,18 +93,20 @@ function ClearTextbook() {
   for (const name of ['range', 'peak', 'time']) delete textbook.dataset[name];
 }
 
-// The textbook's figures for a shot's velocity and angle texts; none when they are unknown.
+// The textbook's figures for a shot's velocity and angle texts (in centimetres and hundredths
+// of a second, from the shot watch); none when they are unknown.
 function ShowTextbook(v, a, figures) {
   ClearTextbook();
   if (!figures) return;
-  textbook.dataset.range = figures.range;
-  textbook.dataset.peak = figures.peak;
-  textbook.dataset.time = figures.time;
+  const range = Hundredths(figures.rangeCm);
+  const peak = Hundredths(figures.peakCm);
+  const time = Hundredths(figures.timeCs);
+  textbook.dataset.range = range;
+  textbook.dataset.peak = peak;
+  textbook.dataset.time = time;
   const label = document.createElement('span');
   label.className = 'label';
   label.textContent = T('textbookLabel', {v: v, a: a});
-  textbook.append(label, T('textbookFigures', {range: figures.range.toFixed(1),
-                                               peak: figures.peak.toFixed(1),
-                                               time: figures.time.toFixed(2)}));
+  textbook.append(label, T('textbookFigures', {range: range, peak: peak, time: time}));
   textbook.hidden = false;
 }

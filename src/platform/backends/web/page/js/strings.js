@@ -45,8 +45,10 @@ const kStrings = {
   sayRefused90: 'The angle 90 is refused: asked again.',
   sayLanded: 'Shot {shot}: {circles} circles, landed between x {from} and {to}; peak y {peak} ' +
       '(the program\'s units).',
-  sayRightEdge: 'Shot {shot}: {circles} circles, went off the right edge after x {from}; peak ' +
-      'y {peak} (the program\'s units).',
+  sayRightEdge: 'Shot {shot}: {circles} circles, went off the right edge; peak y {peak} (the ' +
+      'program\'s units).',
+  sayTop: 'Shot {shot}: {circles} circles, went out at the top between x {from} and {to}; ' +
+      'peak y {peak} (the program\'s units).',
   sayTextbook: 'Textbook without air: range {range} m, peak {peak} m.',
   sayTools: 'Focus on the tools. Tab and Shift+Tab move through the page; Tab back to the ' +
       'picture, or click it, to type into the program again.',
