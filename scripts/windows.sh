@@ -36,11 +36,13 @@ configure windows -DLOFTAN_TESTS="$tests"
 cmake --build "$build" -j"$jobs"
 
 if [ "$tests" = ON ]; then
-  # Now and then (about one start in 6,000 here) Wine ends a program 20-50 ms after its start,
-  # status 1, before the program's first instruction: "err:virtual:virtual_alloc_first_teb
-  # wine: failed to map the shared user data: c0000018": the page Wine must have at 0x7ffe0000
-  # is taken (Debian's Wine 8.0 runs without the preloader that reserves it before anything
-  # else is mapped; what takes it was not caught). It is Wine's, not the test's.
+  # Now and then (one start in about 5,000) Wine ends a program 20-50 ms after its start,
+  # status 1, before the program runs: "err:virtual:virtual_alloc_first_teb wine: failed to map
+  # the shared user data: c0000018". Linux starts a program's heap at a random place up to
+  # 1 GB above its end; Debian's Wine 8.0 loader sits at 0x7d000000 and has no preloader to
+  # reserve Wine's fixed page at 0x7ffe0000 first, so when the heap starts just below that
+  # page, its first growth takes it. It is Wine's, not the test's (under setarch -R, without
+  # address randomization, the heap starts right after the loader and it cannot happen).
   # So a failed test runs once more; one that fails twice fails the suite, and
   # every test that needed the second run is named below. The portable tests also run
   # natively, on arm64 and armhf, and under the sanitizers, with no second run.
