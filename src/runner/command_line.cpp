@@ -160,7 +160,10 @@ std::string MakeUsage() {
   std::size_t line_start = 0;
   for (const Option& option : kOptions) {
     if (!option.in_synopsis) continue;
-    const std::string item = "[" + Spelled(option) + "]";
+    // Appended, not "[" + Spelled(option): GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+    std::string item = "[";
+    item += Spelled(option);
+    item += ']';
     if (usage.size() - line_start + 1 + item.size() > kSynopsisWidth) {
       usage += '\n';
       line_start = usage.size();
