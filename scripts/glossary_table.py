@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The manual's Serbian-English glossary, made from docs/glossary.tsv (the one table of every
 text Loftan shows, which the web page reads too) and written between the glossary markers of
-docs/manual.md; --check only compares. With --headless, the table is also held against what
+each manual, in its language; --check only compares. With --headless, the table is also held against what
 loftan-headless shows: every row's text must be shown by the program in some run, and every
 text the program shows must have its row."""
 
@@ -18,6 +18,8 @@ BLOCK = "glossary"
 TSV = manual_blocks.ROOT / "docs" / "glossary.tsv"
 COLUMNS = ["id", "where", "shown", "english"]
 PLACEHOLDER = re.compile(r"\{[a-z]+\}")
+# What follows an English meaning in brackets is a note about the text, in the manual's language.
+NOTE = re.compile(r"^(.*) \(([^()]*)\)$")
 TEXT_EVENT = re.compile(r'^\d+ (?:text -?\d+ -?\d+ [hv] \d+|console) "(.*)"$')
 OK_INI = b"CURSOR = H\r\nSOUND = Y\r\n"
 # Runs that between them show every text: (loftan.ini or None, arguments).
@@ -49,11 +51,22 @@ def cell(text):
     return text.replace("|", "\\|")
 
 
-def block(rows):
-    lines = ["| Where | Shown (Serbian) | English |", "|---|---|---|"]
-    for row in rows:
-        lines.append(f"| {cell(row['where'])} | `{cell(row['shown'])}` | {cell(row['english'])} |")
-    return "\n".join(lines) + "\n"
+def english(text, say):
+    """The English meaning as it is, its note in the manual's language."""
+    note = NOTE.match(text)
+    return f"{note.group(1)} ({say(note.group(2))})" if note else text
+
+
+def blocks(rows):
+    def block(lang):
+        say = manual_blocks.words(lang)
+        lines = ["| " + " | ".join(say(h) for h in ["Where", "Shown (Serbian)", "English"]) + " |",
+                 "|---|---|---|"]
+        for row in rows:
+            lines.append(f"| {cell(say(row['where']))} | `{cell(row['shown'])}` | "
+                         f"{cell(english(row['english'], say))} |")
+        return "\n".join(lines) + "\n"
+    return block
 
 
 def shown_texts(headless):
@@ -107,7 +120,7 @@ def main():
         if faults:
             sys.stderr.write("".join(f"{args.tsv}: {f}\n" for f in faults))
             return 1
-    return manual_blocks.write_or_check(BLOCK, block(rows), args.manual, args.check,
+    return manual_blocks.write_or_check(BLOCK, blocks(rows), args.manual, args.check,
                                         "scripts/glossary_table.py")
 
 

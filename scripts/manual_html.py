@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""Turns the manual (docs/manual.md) into one HTML page: scripts/manual_html.py INPUT OUTPUT
-[--title TITLE] [--icon URL]. Python-Markdown (Debian's python3-markdown: pure Python, well kept, with the
+"""Turns a manual (docs/manual.md, or docs/manual.sr.md in Serbian) into one HTML page:
+scripts/manual_html.py INPUT OUTPUT [--title TITLE] [--icon URL] [--lang TAG]. The language,
+and with it the default title, comes from the input's name (manual.sr.md: Serbian, Latin script)
+unless --lang names it. Python-Markdown (Debian's python3-markdown: pure Python, well kept, with the
 tables, fenced-code and table-of-contents extensions the manual needs) does the conversion; a
 short table of contents goes before the first section, and every #link must name a heading."""
 
@@ -13,8 +15,14 @@ import sys
 import markdown
 
 
+# Per manual language (as in manual.LANG.md): the page's language tag, title and contents heading.
+LANGUAGES = {
+    "en": ("en", "Loftan manual", "Contents"),
+    "sr": ("sr-Latn", "Uputstvo za Loftan", "Sadržaj"),
+}
+
 PAGE = """<!DOCTYPE html>
-<html lang="en">
+<html lang="{lang}">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
@@ -36,14 +44,20 @@ th, td {{ border: 1px solid #999; padding: 0.2em 0.5em; text-align: left; vertic
 """
 
 
-def convert(text, title, icon=None):
+def language_of(path):
+    """The manual language of a file name: "sr" for manual.sr.md, "en" for manual.md."""
+    parts = os.path.basename(path).split(".")
+    return parts[-2] if len(parts) > 2 else "en"
+
+
+def convert(text, title, icon=None, lang="en"):
     # The contents go just before the first section, after the manual's introduction.
     first_section = re.search(r"^## ", text, re.MULTILINE)
     if first_section:
         text = text[:first_section.start()] + "[TOC]\n\n" + text[first_section.start():]
     converter = markdown.Markdown(
         extensions=["tables", "fenced_code", "toc"],
-        extension_configs={"toc": {"toc_depth": "2-3", "title": "Contents"}},
+        extension_configs={"toc": {"toc_depth": "2-3", "title": LANGUAGES[lang][2]}},
         output_format="html")
     body = converter.convert(text)
     ids = set(re.findall(r'\bid="([^"]+)"', body))
@@ -53,19 +67,28 @@ def convert(text, title, icon=None):
         raise ValueError("links to no heading: " + ", ".join("#" + b for b in broken))
     icon_link = (f'<link rel="icon" type="image/png" href="{html.escape(icon)}">\n'
                  if icon else "")
-    return PAGE.format(title=html.escape(title), icon=icon_link, body=body)
+    return PAGE.format(lang=LANGUAGES[lang][0], title=html.escape(title), icon=icon_link,
+                       body=body)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("input")
     parser.add_argument("output")
-    parser.add_argument("--title", default="Loftan manual")
+    parser.add_argument("--title", help="the page's title (default: the manual's, in its "
+                        "language)")
     parser.add_argument("--icon", help="the page's icon (a PNG), as the page links it")
+    parser.add_argument("--lang", choices=sorted(LANGUAGES),
+                        help="the manual's language (default: from INPUT's name)")
     args = parser.parse_args()
+    lang = args.lang or language_of(args.input)
+    if lang not in LANGUAGES:
+        print(f"manual_html.py: {args.input}: no language '{lang}' (known: "
+              f"{', '.join(sorted(LANGUAGES))}); name it with --lang", file=sys.stderr)
+        return 1
     try:
         with open(args.input, encoding="utf-8") as source:
-            page = convert(source.read(), args.title, args.icon)
+            page = convert(source.read(), args.title or LANGUAGES[lang][1], args.icon, lang)
     except (OSError, UnicodeDecodeError, ValueError) as error:
         print(f"manual_html.py: {args.input}: {error}", file=sys.stderr)
         return 1

@@ -2,7 +2,8 @@
 """The figures of the manual's "For teachers" section, measured from loftan-headless runs: for
 a few classroom shots the landing and the peak in the program's units and as read on the chart's
 labels, beside the textbook values without air; and a grid of which shots make good pictures.
-Writes them between the teacher-table markers of docs/manual.md; --check only compares."""
+Writes them between the teacher-table markers of each manual, in its language; --check only
+compares."""
 
 import csv
 import math
@@ -64,10 +65,11 @@ def run(headless, shots):
     return flights
 
 
-def hundredths(value):
+def hundredths(value, lang):
     """A whole number of hundredths as its decimal, exactly."""
     sign = "-" if value < 0 else ""
-    return f"{sign}{abs(value) // 100:,}.{abs(value) % 100:02d}"
+    whole = manual_blocks.number(abs(value) // 100, lang)
+    return f"{sign}{whole}{manual_blocks.SEPARATORS[lang][1]}{abs(value) % 100:02d}"
 
 
 def components(v, angle):
@@ -76,37 +78,39 @@ def components(v, angle):
     return vox, round(math.sqrt(v * v - vox * vox))
 
 
-def number(value):
-    return f"{value:,.0f}"
+def comparison(flights, lang):
+    say = manual_blocks.words(lang)
+    heads = [say(h) for h in [
+        "v (m/s)", "angle", "vox, voy", "circles", "lands at x", "peak y",
+        "chart labels: lands / peak (m)", "textbook range (m)", "textbook peak (m)",
+        "textbook time (s)", "with g + 2·vox/3: range / peak"]]
+    lines = ["| " + " | ".join(heads) + " |", "|" + "---:|" * len(heads)]
 
+    def number(value):
+        return manual_blocks.number(value, lang)
 
-def comparison(flights):
-    lines = [
-        "| v (m/s) | angle | vox, voy | circles | lands at x | peak y | chart labels: lands / "
-        "peak (m) | textbook range (m) | textbook peak (m) | textbook time (s) | with g + 2·vox/3: "
-        "range / peak |",
-        "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
-    ]
     for (v, angle), f in zip(SHOTS, flights):
         # The components and the felt gravity are a model of the program's arithmetic, not a
         # figure of the run, so they are worked out here.
         vox, voy = components(v, angle)
         felt = G + 2 * vox / 3
         if f.ending == "right edge":
-            lands, read_lands = "right edge", "off the chart"
+            lands, read_lands = say("right edge"), say("off the chart")
         else:
             lands = f"{f.lands}–{f.lands + 3}"
             read_lands = number(int(f.chart_lands))
         lines.append(
             f"| {f.velocity} | {f.angle}° | {vox}, {voy} | {f.circles} | {lands} | {f.peak_y} | "
-            f"{read_lands} / {number(int(f.chart_peak))} | {hundredths(f.range_cm)} | "
-            f"{hundredths(f.peak_cm)} | {hundredths(f.time_cs)} | {number(2 * vox * voy / felt)} / "
+            f"{read_lands} / {number(int(f.chart_peak))} | {hundredths(f.range_cm, lang)} | "
+            f"{hundredths(f.peak_cm, lang)} | {hundredths(f.time_cs, lang)} | "
+            f"{number(2 * vox * voy / felt)} / "
             f"{number(voy * voy / (2 * felt))} |")
     return lines
 
 
-def grid(flights):
-    lines = ["| v (m/s) | " + " | ".join(f"{a}°" for a in GRID_ANGLES) + " |",
+def grid(flights, lang):
+    say = manual_blocks.words(lang)
+    lines = ["| " + say("v (m/s)") + " | " + " | ".join(f"{a}°" for a in GRID_ANGLES) + " |",
              "|---:|" + "---|" * len(GRID_ANGLES)]
     it = iter(flights)
     for v in GRID_VELOCITIES:
@@ -114,25 +118,31 @@ def grid(flights):
         for _ in GRID_ANGLES:
             f = next(it)
             if f.ending == "right edge":
-                cells.append(f"right edge, peak {f.peak_y}")
+                cells.append(say("right edge, peak {y}").format(y=f.peak_y))
             elif f.ending == "top":
-                cells.append(f"top at x {f.lands}")
+                cells.append(say("top at x {x}").format(x=f.lands))
             else:
                 cells.append(f"{f.lands} × {f.peak_y}")
         lines.append(f"| {v} | " + " | ".join(cells) + " |")
     return lines
 
 
-def block(headless):
+def blocks(headless):
+    """The block in a given language, from one measurement for every manual."""
     flights = run(headless, SHOTS)
     grid_shots = [(v, a) for v in GRID_VELOCITIES for a in GRID_ANGLES]
     grid_flights = run(headless, grid_shots)
-    lines = comparison(flights)
-    lines += ["", "Where each shot ends on the chart: the last circle's x × the highest y, in the "
-              "program's units (the plot area is x 0 to 627, y 0 to 469); \"right edge\": still in "
-              "flight at x 627; \"top\": it rose above y 469.", ""]
-    lines += grid(grid_flights)
-    return "\n".join(lines) + "\n"
+
+    def block(lang):
+        say = manual_blocks.words(lang)
+        lines = comparison(flights, lang)
+        lines += ["", say("Where each shot ends on the chart: the last circle's x × the highest "
+                          "y, in the program's units (the plot area is x 0 to 627, y 0 to 469); "
+                          "\"right edge\": still in flight at x 627; \"top\": it rose above y "
+                          "469."), ""]
+        lines += grid(grid_flights, lang)
+        return "\n".join(lines) + "\n"
+    return block
 
 
 def main():
@@ -141,7 +151,7 @@ def main():
                         help="the loftan-headless to measure (default: build/loftan-headless)")
     args = parser.parse_args()
     headless = str(pathlib.Path(args.headless).resolve())
-    return manual_blocks.write_or_check(BLOCK, block(headless), args.manual, args.check,
+    return manual_blocks.write_or_check(BLOCK, blocks(headless), args.manual, args.check,
                                         "scripts/teacher_table.py --headless PATH")
 
 
