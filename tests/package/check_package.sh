@@ -294,7 +294,10 @@ while IFS='|' read -r signal want_status want_console; do
   check "signal $signal: status $want_status (got $status)" test "$status" -eq "$want_status"
   check "signal $signal: Loftan ended too" group_gone "$group"
   kill -KILL -- "-$group" 2>/dev/null || true
-  check "signal $signal: the console" test "$(cat "$dir/err")" = "$want_console"
+  # Under qemu-user the emulator itself reports a signal that ends the program it runs
+  # ("qemu: uncaught target signal 3 (Quit) - core dumped"): that line is not Loftan's.
+  check "signal $signal: the console" \
+    test "$(grep -v '^qemu: uncaught target signal' "$dir/err" || true)" = "$want_console"
   check "signal $signal: no dialog" test ! -e "$dir/dialog.text"
   check "signal $signal: the temporary folder is removed" test -z "$(ls -A "$dir/tmp")"
 done <<<"$signal_cases"
