@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The manual's Serbian-English glossary, made from docs/glossary.tsv (the one table of every
 text Loftan shows, which the web page reads too) and written between the glossary markers of
-each manual, in its language; --check only compares. With --headless, the table is also held against what
-loftan-headless shows: every row's text must be shown by the program in some run, and every
-text the program shows must have its row."""
+each manual, in its language; --check only compares. With --headless, the table is also held
+against what loftan-headless shows: every row's text must be shown by the program in some run,
+and every text the program shows must have its row."""
 
 import csv
 import pathlib
