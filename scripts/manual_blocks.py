@@ -55,7 +55,8 @@ WORDS = {
         "already English: loftan.ini is missing or malformed; exit status 77":
         "već na engleskom: loftan.ini nedostaje ili je neispravna; izlazni status 77",
         "already English: loftan.ini ended where a byte was still needed; exit status 100":
-        "već na engleskom: loftan.ini se završila tamo gde je još trebao bajt; izlazni status 100",
+        "već na engleskom: loftan.ini se završila tamo gde je još trebao bajt; "
+        "izlazni status 100",
         "already English: no display, the graphics could not be opened; exit status 1":
         "već na engleskom: nema ekrana, grafika nije mogla da se otvori; izlazni status 1",
         "Ctrl-Break: the program ends; exit status 255":
