@@ -1,15 +1,18 @@
 #!/usr/bin/python3
-"""The Loftan page in a real browser: Debian's Chromium, driven through chromedriver by
-Selenium, with the page served on 127.0.0.1 (and the single file opened from file://). Keys are
-typed through the driver, taps through Chromium's touch events (DevTools protocol) under a
-phone's emulation; the canvas is read back and compared pixel for pixel with what
-loftan-headless draws for the same keys; the ends, the console lines, the tones (the page's
-record and its audio output), the full-screen fit, the layouts, the saved picture and
-animation, the English of the screen, the settings editor's bounds and the page offline (its
-service worker) are checked.
+"""The Loftan page in a real browser engine (tests/web/engines.py: Chromium, WebKitGTK or
+Firefox), with the page served on 127.0.0.1 (and the single file opened from file://). Keys are
+typed through the driver, taps as the engine's touch; the canvas is read back and compared pixel
+for pixel with what loftan-headless draws for the same keys; the ends, the console lines, the
+tones (the page's record and its audio output), the full-screen fit, the layouts, the saved
+picture and animation, the English of the screen, the settings editor's bounds and the page
+offline (its service worker) are checked.
+
+Every engine runs the core table (the classes marked Core); Chromium runs the rest as well,
+which leans on its DevTools protocol or repeats in one engine what the core cases show.
 
     tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \\
-        --headless build/loftan-headless [--output DIR] [unittest arguments]
+        --headless build/loftan-headless [--engine chromium|webkitgtk|firefox] [--output DIR]
+        [unittest arguments]
 """
 import argparse
 import base64
@@ -18,6 +21,7 @@ import json
 import math
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -26,11 +30,8 @@ import unittest
 import urllib.parse
 
 from PIL import Image
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.keys import Keys
+
+import engines
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -46,30 +47,14 @@ ENTER = '\r'
 # Generous limits for a shared machine; every wait stops as soon as its state is reached.
 LIMIT_S = 30.0
 POLL_S = 0.02
-# The page's window: larger than the picture, so nothing is cropped.
-WINDOW = (1280, 1024)
 # A flight of many steps (5 s), to type into while the ball flies.
 LONG_SHOT = '1000\r45\r'
 
 args = None
 browser = None
+audio = None
 server = None
 server_url = None
-
-
-def BrowserOptions(user_data):
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    flags = ['--headless=new', '--disable-gpu', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync', '--no-first-run',
-             '--window-size=%d,%d' % WINDOW, '--force-device-scale-factor=1',
-             '--force-color-profile=srgb', '--user-data-dir=' + user_data]
-    if os.geteuid() == 0:
-        flags.append('--no-sandbox')  # Chromium's sandbox refuses to run as root
-    for flag in flags:
-        options.add_argument(flag)
-    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-    return options
 
 
 def StartServer(site):
@@ -89,20 +74,39 @@ def StopServer(process):
 
 
 def setUpModule():
-    global browser, server, server_url
+    global audio, browser, server, server_url
+    audio = engines.Audio()
     server, server_url = StartServer(args.site)
-    user_data = tempfile.mkdtemp(prefix='loftan-chromium-')
-    browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
-                               options=BrowserOptions(user_data))
-    browser.user_data = user_data
+    browser = engines.Start(args.engine, args.npm)
 
 
 def tearDownModule():
+    global audio, browser, server
     if browser is not None:
         browser.quit()
-        shutil.rmtree(browser.user_data, ignore_errors=True)
+        browser = None
     if server is not None:
         StopServer(server)
+        server = None
+    if audio is not None:
+        audio.stop()
+        audio = None
+
+
+def Core(cls):
+    """A class of the core table, run in every engine."""
+    cls.core = True
+    return cls
+
+
+def ChromiumOnly(test):
+    """A case that runs in Chromium alone: it needs the DevTools protocol."""
+    def Run(self, *a, **k):
+        if args.engine != 'chromium':
+            self.skipTest('needs the DevTools protocol (Chromium only)')
+        return test(self, *a, **k)
+    Run.__name__, Run.__doc__ = test.__name__, test.__doc__
+    return Run
 
 
 # ---- the reference: loftan-headless on the same keys
@@ -159,7 +163,11 @@ def Escaped(text):
 # ---- the page
 
 def Js(script, *values):
-    return browser.execute_script(script, *values)
+    return browser.js(script, *values)
+
+
+def JsAsync(script, *values):
+    return browser.js_async(script, *values)
 
 
 def WaitFor(what, condition, limit=LIMIT_S):
@@ -182,6 +190,10 @@ def WatchRuns():
 def OpenPage(ini=INI_H_Y, url=None):
     """Opens the page with loftan.ini (None: no file) in its storage, recording its runs."""
     browser.get(url or server_url)
+    if not (url or server_url).startswith("file:"):
+        # The module loaded first: a reload during its fetch would be logged as an error by
+        # some engines.
+        WaitFor('the module', lambda: Js('return loftan.wasm.ready'))
     Js('localStorage.setItem("loftan.ini", JSON.stringify(arguments[0]))',
        {'present': ini is not None, 'bytes': ini or ''})
     browser.refresh()
@@ -189,23 +201,22 @@ def OpenPage(ini=INI_H_Y, url=None):
     WatchRuns()
 
 
-def Click():
-    browser.find_element('id', 'picture').click()
+def Click(selector='#picture'):
+    browser.click(selector)
 
 
-def Type(text):
-    """Types text through the driver: \r is Enter, \x1b Escape."""
-    keys = text.replace('\r', Keys.ENTER).replace('\x1b', Keys.ESCAPE)
-    ActionChains(browser).send_keys(keys).perform()
+def Type(*items):
+    """Types through the driver: text (\r is Enter, \x1b Escape), keys by name, chords."""
+    browser.keys(*items)
 
 
 def CtrlBreak():
-    ActionChains(browser).key_down(Keys.CONTROL).send_keys(Keys.PAUSE).key_up(
-        Keys.CONTROL).perform()
+    Type(('Control', 'Pause'))
 
 
 def Record():
-    return Js('return loftan.record')
+    # Without the kept pictures: some drivers take seconds to carry their bytes as JSON.
+    return Js('const r = Object.assign({}, loftan.record); delete r.pictures; return r')
 
 
 def State():
@@ -251,11 +262,18 @@ def CanvasNow(id='screen'):
 
 def Errors():
     """Console errors the page has logged since the last call (warnings do not count)."""
-    return [entry['message'] for entry in browser.get_log('browser')
-            if entry['level'] == 'SEVERE']
+    return browser.errors()
 
 
 class PageTest(unittest.TestCase):
+    core = False
+
+    @classmethod
+    def setUpClass(cls):
+        if args.engine != 'chromium' and not cls.__dict__.get('core'):
+            raise unittest.SkipTest('Chromium only: the core table covers this in %s'
+                                    % args.engine)
+
     def setUp(self):
         Errors()  # forget what earlier tests logged
 
@@ -280,6 +298,7 @@ class PageTest(unittest.TestCase):
                                         expected.getpixel(first), stem + '-*.png'))
 
 
+@Core
 class Pictures(PageTest):
     def test_canvas_equals_headless_and_every_run_starts_fresh(self):
         # One page, one fresh run per case: each ends with Escape and the next starts with
@@ -353,7 +372,7 @@ class Ends(PageTest):
                 else:
                     self.assertIsNone(Rect('#last-picture'))
         # Run again: a fresh run, and the last picture gone.
-        browser.find_element('id', 'again').click()
+        Click('#again')
         WaitRunning()
         self.assertIsNone(Rect('#last-picture'))
 
@@ -405,8 +424,7 @@ class Typing(PageTest):
         OpenPage(INI_V_N)
         Click()
         WaitRunning()
-        ActionChains(browser).send_keys(Keys.TAB, Keys.BACKSPACE, Keys.F5, Keys.ARROW_DOWN,
-                                        ' ', Keys.ENTER).perform()
+        Type('Tab', 'Backspace', 'F5', 'ArrowDown', ' ', 'Enter')
         # Tab 9, Backspace 8, F5 0 63, Down 0 80, space, Enter.
         picture = WaitAsk(8)
         self.assertEqual(State(), 'running')
@@ -431,22 +449,18 @@ class Settings(PageTest):
         self.assertEqual(self.Picked(), 'HY')
 
         # The editor: Enter is CR LF, and the settings follow the file.
-        editor = browser.find_element('id', 'ini')
-        editor.click()
-        ActionChains(browser).key_down(Keys.CONTROL).send_keys('a').key_up(Keys.CONTROL).send_keys(
-            'CURSOR = V', Keys.ENTER, 'SOUND = N', Keys.ENTER).perform()
+        Click('#ini')
+        Type(('Control', 'a'), 'CURSOR = V', 'Enter', 'SOUND = N', 'Enter')
         self.assertEqual(self.Stored(), {'present': True, 'bytes': INI_V_N})
         self.assertEqual(self.Picked(), 'VN')
 
         # Shift+Enter is a bare LF: a broken file, whose end the page shows.
-        editor.click()
-        ActionChains(browser).key_down(Keys.CONTROL).send_keys('a').key_up(Keys.CONTROL).send_keys(
-            'CURSOR = V').key_down(Keys.SHIFT).send_keys(Keys.ENTER).key_up(Keys.SHIFT).send_keys(
-            'SOUND = N\\x0D\\x0A').perform()
+        Click('#ini')
+        Type(('Control', 'a'), 'CURSOR = V', ('Shift', 'Enter'), 'SOUND = N\\x0D\\x0A')
         broken = 'CURSOR = V\nSOUND = N\r\n'
         self.assertEqual(self.Stored(), {'present': True, 'bytes': broken})
         self.assertEqual(self.Picked(), '')
-        browser.find_element('id', 'console').click()  # leaves the editor: shown as usual
+        Click('#console')  # leaves the editor: shown as usual
         self.assertEqual(self.Editor(), 'CURSOR = V\\n\nSOUND = N\\r\\n\n')
         Click()
         record = WaitEnded()
@@ -454,18 +468,19 @@ class Settings(PageTest):
         self.assertEqual(record['console'], Headless(broken, '').Console())
 
         # A setting writes the usual file again; it is kept over a reload, and used.
-        browser.find_element('css selector', 'input[name=cursor][value=H]').click()
+        Click('input[name=cursor][value=H]')
         self.assertEqual(self.Stored(), {'present': True, 'bytes': 'CURSOR = H\r\nSOUND = Y\r\n'})
         browser.refresh()
         WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
         WatchRuns()
         self.assertEqual(self.Picked(), 'HY')
-        browser.find_element('id', 'ini-present').click()
+        Click('#ini-present')
         self.assertEqual(self.Stored()['present'], False)
         Click()
         self.assertEqual(WaitEnded()['status'], 77)  # no file
 
 
+@Core
 class Tones(PageTest):
     def test_tones_follow_the_trace_and_sound(self):
         OpenPage(INI_H_Y)
@@ -542,6 +557,33 @@ class Tones(PageTest):
                                 'sound between tones')
 
 
+@Core
+class Pacing(PageTest):
+    def test_the_flight_asks_the_delays_of_headless_and_none_ends_early(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        Type(LONG_SHOT)
+        WaitAsk(len(LONG_SHOT))
+        # The flight's steps, as many as loftan-headless takes (the prompts' blinks around it
+        # depend on when the keys came).
+        steps = [d for d in Record()['delays'] if d['ms'] == 25]
+        reference = Headless(INI_V_N, LONG_SHOT)
+        self.assertEqual(len(steps), sum(ms == '25' for _, ms in reference.Events('delay')))
+        self.assertGreater(len(steps), 100)
+        # The program's clock never runs ahead of the page's: from the flight's first step on,
+        # each step ends no earlier than the steps asked so far, less the carry the pacing lets a
+        # step start with (a step that begins late is caught up on the next ones, never skipped).
+        asked = 0
+        for index, step in enumerate(steps):
+            asked += step['ms']
+            self.assertGreaterEqual(step['end'] - steps[0]['start'], asked - 10 - 1,
+                                    'step %d ended early' % index)
+            if index:
+                self.assertGreaterEqual(step['start'], steps[index - 1]['end'] - 0.001)
+
+
+@Core
 class SingleFile(PageTest):
     def test_the_single_file_runs_from_disk(self):
         OpenPage(INI_V_N, url='file://' + os.path.abspath(args.single))
@@ -572,12 +614,12 @@ class FullScreen(PageTest):
         Click()
         WaitRunning()
         WaitAsk(0)
-        ActionChains(browser).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+        Type(('Alt', 'Enter'))
         WaitFor('full screen', lambda: Js('return document.fullscreenElement') is not None)
         self.assertEqual(Js('return document.fullscreenElement.id'), 'picture')
         shown = self.ShownPicture()
         self.assertSharpCopy(shown, CanvasNow())
-        ActionChains(browser).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+        Type(('Alt', 'Enter'))
         WaitFor('a window again', lambda: Js('return document.fullscreenElement') is None)
         Type('\x1b')  # the first key the program reads: Alt+Enter typed nothing
         self.assertEqual(WaitEnded()['status'], 1)
@@ -586,10 +628,7 @@ class FullScreen(PageTest):
         """The page's screenshot cut to the picture box, and the box's size."""
         box = Js('const r = document.getElementById("picture").getBoundingClientRect();'
                  'return [r.left, r.top, r.width, r.height]')
-        path = os.path.join(tempfile.mkdtemp(prefix='loftan-shot-'), 'page.png')
-        browser.save_screenshot(path)
-        page = Image.open(path).convert('RGB')
-        shutil.rmtree(os.path.dirname(path))
+        page = browser.screenshot()
         left, top, width, height = (round(v) for v in box)
         return page.crop((left, top, left + width, top + height))
 
@@ -636,19 +675,16 @@ class FullScreen(PageTest):
 # ---- touch, layouts, saving, the English of the screen, the editor's bounds, offline
 
 def Cdp(command, **params):
-    return browser.execute_cdp_cmd(command, params)
+    return browser.cdp(command, **params)
 
 
 def Emulate(width, height, mobile):
     """A phone's or tablet's screen (mobile: touch, a coarse pointer) or a desktop's window."""
-    Cdp('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=1,
-        mobile=mobile)
-    Cdp('Emulation.setTouchEmulationEnabled', enabled=mobile, maxTouchPoints=5 if mobile else 1)
+    browser.viewport(width, height, mobile)
 
 
 def EndEmulation():
-    Cdp('Emulation.clearDeviceMetricsOverride')
-    Cdp('Emulation.setTouchEmulationEnabled', enabled=False)
+    browser.end_viewport()
 
 
 def Rect(selector):
@@ -666,11 +702,8 @@ def Overlap(a, b):
 
 
 def Tap(selector):
-    """A finger's tap on the element's centre, as a touch screen sends it."""
-    r = Rect(selector)
-    x, y = (r['left'] + r['right']) / 2, (r['top'] + r['bottom']) / 2
-    Cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
-    Cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+    """A finger's tap on the element's centre, as the engine's touch sends it."""
+    browser.tap(selector)
 
 
 def TapKeys(typed):
@@ -682,7 +715,7 @@ def TapKeys(typed):
 
 def Saved():
     """The last file the page saved: its name and bytes."""
-    saved = browser.execute_async_script('''
+    saved = JsAsync('''
         const done = arguments[arguments.length - 1];
         const saved = loftan.lastSaved;
         if (!saved) return done(null);
@@ -726,11 +759,12 @@ def GifFrames(data):
 
 def SaveButton(name):
     Js('loftan.lastSaved = null')
-    browser.find_element('id', name).click()
+    Click('#' + name)
     WaitFor('the saved file', lambda: Js('return loftan.lastSaved !== null'))
     return Saved()
 
 
+@Core
 class Touch(PageTest):
     def tearDown(self):
         EndEmulation()
@@ -739,6 +773,12 @@ class Touch(PageTest):
     def test_a_shot_typed_only_by_tapping_equals_headless(self):
         Emulate(412, 915, mobile=True)
         OpenPage(INI_V_N)
+        if not browser.coarse_pointer:
+            # No phone's pointer to emulate: the keypad is opened by its button, as a laptop
+            # with a touch screen would.
+            Click('#keys-toggle')
+        # In WebKitGTK the driver's touch actions arrive as mouse events: the keypad's buttons
+        # take both, so the taps are still the keypad's.
         Tap('#picture')  # starts the program; the tap types nothing
         WaitRunning()
         WaitFor('the keypad', lambda: Rect('#keypad') is not None)
@@ -762,11 +802,18 @@ class Touch(PageTest):
     def test_layouts_keep_the_picture_uncovered(self):
         for width, height, mobile in [(412, 915, True), (915, 412, True), (1024, 768, False)]:
             with self.subTest('%dx%d' % (width, height)):
-                Emulate(width, height, mobile)
+                shown = browser.viewport(width, height, mobile)
+                if shown != (width, height):
+                    EndEmulation()
+                    self.skipTest('%s shows no %dx%d viewport (at least %dx%d)'
+                                  % (args.engine, width, height, *shown))
                 OpenPage(INI_V_N)
-                if not mobile:
+                if not mobile or not browser.coarse_pointer:
+                    # A fine pointer (or no coarse one to emulate): the keys are opened by
+                    # their button.
                     self.assertIsNone(Rect('#keypad'), 'keys hidden with a fine pointer')
-                    browser.find_element('id', 'keys-toggle').click()
+                    Click('#keys-toggle')
+                    Js('window.scrollTo(0, 0)')  # the click scrolled to the button
                 canvas = Rect('#screen')
                 keypad = Rect('#keypad')
                 self.assertIsNotNone(keypad)
@@ -819,6 +866,7 @@ class FirstKey(PageTest):
         WaitAsk(0)
         self.assertIsNotNone(Record()['firstPicture'])
 
+    @ChromiumOnly
     def test_a_key_before_the_module_waits_with_progress(self):
         OpenPage(INI_V_N)
         Cdp('Network.enable')
@@ -860,6 +908,7 @@ class FirstKey(PageTest):
         self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture, '?keys= run again')
 
 
+@Core
 class Saving(PageTest):
     # Saved after Ctrl-Break, which leaves the last picture standing: a running program's
     # cursor blinks, so the moment of a save would decide its phase.
@@ -944,7 +993,7 @@ class Saving(PageTest):
         WaitAsk(0)
         time.sleep(1.0)  # a few blinks of the cursor: frames to fail on
         Js('loftan.lastSaved = null')
-        browser.find_element('id', 'save-animation').click()
+        Click('#save-animation')
         line = 'Save animation: the page could not encode a GIF frame'
         WaitFor('the failure said', lambda: line in Record()['console'])
         self.assertIsNone(Js('return loftan.lastSaved'))
@@ -996,7 +1045,7 @@ def Axe():
     if not Js('return typeof axe === "object"'):
         with open(args.axe) as f:
             Js(f.read())
-    result = browser.execute_async_script('''
+    result = JsAsync('''
         const done = arguments[arguments.length - 1];
         axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, resultTypes: ['violations']})
             .then((r) => done({violations: r.violations.map((v) => ({
@@ -1063,14 +1112,14 @@ class Pupil(PageTest):
 
     def test_the_entry_line_shows_the_text_as_the_program_holds_it(self):
         OpenPage(INI_V_N)
-        browser.find_element('id', 'keys-toggle').click()
+        Click('#keys-toggle')
         Click()
         WaitRunning()
         WaitAsk(0)
         self.assertEqual(EntryLine(), ['Velocity', 'in', 'm/s,', 'then', 'Enter:'])
         # Tab, Backspace and an arrow key are characters to the program, drawn as its glyphs:
         # Tab is 9 (○), Backspace 8 (◘), Down 0 then 80 (blank, P).
-        ActionChains(browser).send_keys('5', Keys.TAB, Keys.BACKSPACE, Keys.ARROW_DOWN).perform()
+        Type('5', 'Tab', 'Backspace', 'ArrowDown')
         WaitAsk(5)
         self.assertEqual(Js('return document.getElementById("entry-text").textContent'),
                          '5○◘ P')
@@ -1130,24 +1179,24 @@ class Pupil(PageTest):
         Type('5')
         WaitAsk(1)
         # Ctrl+. leaves the picture; the program is told nothing of it.
-        ActionChains(browser).key_down(Keys.CONTROL).send_keys('.').key_up(Keys.CONTROL).perform()
+        Type(('Control', '.'))
         self.assertEqual(Js('return document.activeElement.id'), 'keys-toggle')
         WaitSaid('Focus on the tools.')
         self.assertEqual(State(), 'running')
         reached = []
         for _ in range(5):
             reached.append(Js('return document.activeElement.id'))
-            ActionChains(browser).send_keys(Keys.TAB).perform()
+            Type('Tab')
         self.assertEqual(reached, ['keys-toggle', 'save-picture', 'save-animation', 'copy-link',
                                    'fullscreen'])
         self.assertEqual(Js('return document.activeElement.id'), 'manual-link')
         # Arrow and page keys scroll the page when the picture does not have the focus.
         Js('document.activeElement.blur(); window.scrollTo(0, 0)')
-        ActionChains(browser).send_keys(Keys.PAGE_DOWN).perform()
+        Type('PageDown')
         WaitFor('the page to scroll', lambda: Js('return window.scrollY') > 0)
         # Back into the picture with Shift+Tab from the first button: typing goes on.
         Js('document.getElementById("keys-toggle").focus()')
-        ActionChains(browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        Type(('Shift', 'Tab'))
         self.assertEqual(Js('return document.activeElement.id'), 'screen')
         # The focus shows, around the picture (never over it).
         self.assertEqual(Js('const s = getComputedStyle(document.getElementById("screen"));'
@@ -1166,7 +1215,7 @@ class Pupil(PageTest):
             with self.subTest('%d px' % width):
                 Emulate(width, height, mobile=False)
                 OpenPage(INI_V_N)
-                browser.find_element('id', 'keys-toggle').click()
+                Click('#keys-toggle')
                 Click()
                 WaitRunning()
                 Type('50\r45\r')
@@ -1216,15 +1265,14 @@ class Pupil(PageTest):
         OpenPage(INI_V_N)
         Click()
         WaitRunning()
-        browser.find_element('id', 'copy-link').click()
+        Click('#copy-link')
         self.assertIn('Nothing typed yet', Js(
             'return document.getElementById("link-status").textContent'))
         Click()
         # A refused entry, a shot, and half an entry (not in the link).
-        ActionChains(browser).send_keys('1', Keys.TAB, Keys.ENTER, '50\\', Keys.ENTER, '45',
-                                        Keys.ENTER, '12').perform()
+        Type('1', 'Tab', 'Enter', '50\\', 'Enter', '45', 'Enter', '12')
         WaitAsk(12)
-        browser.find_element('id', 'copy-link').click()
+        Click('#copy-link')
         link = WaitFor('the link', lambda: Js('return loftan.lastLink'))
         typed = urllib.parse.parse_qs(urllib.parse.urlparse(link).query)['keys'][0]
         self.assertEqual(typed, '1\\t\\r50\\\\\\r45\\r')
@@ -1306,9 +1354,9 @@ class English(PageTest):
         OpenPage(INI_V_N)
         href = Js('return document.getElementById("manual-link").href')
         browser.get(href)
-        self.assertIn('Loftan', browser.title)
-        self.assertGreater(len(browser.find_elements('css selector', 'h2')), 3)
-        self.assertGreater(len(browser.find_elements('css selector', 'table')), 0)
+        self.assertIn('Loftan', Js('return document.title'))
+        self.assertGreater(Js('return document.querySelectorAll("h2").length'), 3)
+        self.assertGreater(Js('return document.querySelectorAll("table").length'), 0)
 
 
 class SettingsBounds(PageTest):
@@ -1339,7 +1387,7 @@ class SettingsBounds(PageTest):
         OpenPage(INI_V_N)
         Js('Storage.prototype.setItem = function() {'
            '  throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); }')
-        browser.find_element('css selector', 'input[name=cursor][value=H]').click()
+        Click('input[name=cursor][value=H]')
         self.assertTrue(self.Note().startswith('not saved: '), self.Note())
         self.assertIn('quota', self.Note())
         Click()  # the file as shown is the one the program gets
@@ -1383,7 +1431,7 @@ class LastPicture(PageTest):
 class Installable(PageTest):
     def test_manifest_and_icons(self):
         OpenPage(INI_V_N)
-        manifest = browser.execute_async_script('''
+        manifest = JsAsync('''
             const done = arguments[arguments.length - 1];
             const link = document.querySelector('link[rel=manifest]');
             fetch(link.href).then(r => r.text()).then(done, e => done(String(e)));''')
@@ -1394,7 +1442,7 @@ class Installable(PageTest):
         self.assertEqual(manifest['display'], 'standalone')
         purposes = set()
         for icon in manifest['icons']:
-            size = browser.execute_async_script('''
+            size = JsAsync('''
                 const done = arguments[arguments.length - 1];
                 const image = new Image();
                 image.onload = () => done([image.naturalWidth, image.naturalHeight]);
@@ -1405,7 +1453,7 @@ class Installable(PageTest):
         self.assertEqual({manifest['icons'][0]['sizes'], manifest['icons'][1]['sizes']},
                          {'192x192', '512x512'})
         self.assertIn('maskable', purposes)
-        favicon = browser.execute_async_script('''
+        favicon = JsAsync('''
             const done = arguments[arguments.length - 1];
             const image = new Image();
             image.onload = () => done(image.naturalWidth);
@@ -1414,6 +1462,7 @@ class Installable(PageTest):
         self.assertGreater(favicon, 0)
 
 
+@Core
 class Offline(PageTest):
     """On a copy of the site with a server of its own, so its service worker stays there."""
 
@@ -1425,16 +1474,14 @@ class Offline(PageTest):
         self.server, self.url = StartServer(self.site)
 
     def tearDown(self):
-        Cdp('Network.emulateNetworkConditions', offline=False, latency=0, downloadThroughput=-1,
-            uploadThroughput=-1)
-        Cdp('Network.disable')
         browser.get('about:blank')
-        StopServer(self.server)
+        if self.server.poll() is None:
+            StopServer(self.server)
         shutil.rmtree(self.folder, ignore_errors=True)
         super().tearDown()
 
     def Caches(self):
-        return browser.execute_async_script('''
+        return JsAsync('''
             const done = arguments[arguments.length - 1];
             caches.keys().then(done, () => done(null));''')
 
@@ -1445,9 +1492,8 @@ class Offline(PageTest):
 
     def test_runs_a_shot_offline_after_one_visit(self):
         self.WaitControlled()
-        Cdp('Network.enable')
-        Cdp('Network.emulateNetworkConditions', offline=True, latency=0, downloadThroughput=-1,
-            uploadThroughput=-1)
+        # Offline as a pupil's laptop is when the school's server is gone: nothing answers.
+        StopServer(self.server)
         browser.refresh()
         WaitFor('the page offline', lambda: Js('return window.loftan && loftan.state') == 'ready')
         WatchRuns()
@@ -1455,7 +1501,7 @@ class Offline(PageTest):
         WaitRunning()
         Type('50\r45\r')
         self.assertSamePicture(WaitAsk(6), Headless(INI_V_N, '50\r45\r').picture, 'offline')
-        ok = browser.execute_async_script('''
+        ok = JsAsync('''
             const done = arguments[arguments.length - 1];
             fetch('manual.html').then(r => r.text()).then(t => done(t.includes('<h2')),
                                                              () => done(false));''')
@@ -1467,7 +1513,7 @@ class Offline(PageTest):
         self.assertTrue(os.path.exists(module + '.gz'), 'the site has no gzip copy to test')
         self.WaitControlled()
         name = WaitFor('the cache', lambda: self.Caches())[0]
-        cached = browser.execute_async_script('''
+        cached = JsAsync('''
             const done = arguments[arguments.length - 1];
             caches.open(arguments[0]).then((cache) => cache.match('loftan.wasm'))
                 .then((r) => r.arrayBuffer()).then((b) => done(Array.from(new Uint8Array(b))),
@@ -1495,6 +1541,11 @@ def main():
     parser.add_argument('--site', required=True, help='the folder with index.html')
     parser.add_argument('--single', required=True, help='the single-file loftan.html')
     parser.add_argument('--headless', required=True, help='the loftan-headless executable')
+    parser.add_argument('--engine', default='chromium', choices=engines.NAMES,
+                        help='the browser engine (default chromium)')
+    parser.add_argument('--npm', default=None,
+                        help="where the Firefox driver's npm packages are installed (default: "
+                             "test-npm beside the site folder)")
     parser.add_argument('--output', default=os.path.join(tempfile.gettempdir(), 'loftan-web'),
                         help='where failing comparisons leave their pictures')
     parser.add_argument('--axe', help='axe.min.js (default: the one scripts/web.sh installed '
@@ -1504,7 +1555,15 @@ def main():
     if args.axe is None:
         args.axe = os.path.join(os.path.dirname(os.path.abspath(args.site)), 'npm',
                                 'node_modules', 'axe-core', 'axe.min.js')
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    if args.npm is None:
+        args.npm = os.path.join(os.path.dirname(os.path.abspath(args.site)), 'test-npm')
+    # An interrupted run still stops the browser, its display, the sound daemon and the server.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
+    try:
+        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    except KeyboardInterrupt:
+        tearDownModule()
+        raise
 
 
 if __name__ == '__main__':

@@ -1,0 +1,500 @@
+"""The three browser engines the page is tested in, behind one interface:
+
+- chromium: Debian's Chromium through chromedriver (Selenium), headless; the DevTools protocol
+  gives touch, a phone's viewport and network emulation.
+- webkitgtk: WebKitGTK's MiniBrowser through WebKitWebDriver (Selenium) on a private Xvfb
+  display; its touch actions arrive at the page as mouse events, and its viewport is the window.
+- firefox: Debian's firefox-esr, headless, over WebDriver BiDi by puppeteer-core (npm, no
+  browser of its own), through a small Node bridge (firefox/bridge.js); its viewport emulation
+  has no coarse pointer.
+
+Each starts with a private PulseAudio daemon's null sink as its sound output (started by
+Audio), so AudioContexts run as on a machine with sound, and what they play can be recorded.
+"""
+import base64
+import io
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+NAMES = ('chromium', 'webkitgtk', 'firefox')
+# The window: larger than the picture, so nothing is cropped.
+WINDOW = (1280, 1024)
+MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
+
+
+# Keys by one name each, as each driver spells them.
+KEYS = ('Enter', 'Escape', 'Tab', 'Backspace', 'F5', 'ArrowDown', 'PageDown', 'Control', 'Alt',
+        'Shift', 'Pause')
+
+
+def Steps(*items):
+    """Key steps from items: text (\\r is Enter, \\x1b Escape), a key's name, or a chord
+    ('Control', 'Pause') of modifiers and a last key. Each step is (what, value) with what
+    'type', 'press', 'down' or 'up'."""
+    steps = []
+    for item in items:
+        if isinstance(item, tuple):
+            steps += [('down', key) for key in item[:-1]]
+            steps.append(('press', item[-1]))
+            steps += [('up', key) for key in reversed(item[:-1])]
+        elif item in KEYS:
+            steps.append(('press', item))
+        else:
+            text = ''
+            for ch in item:
+                special = {'\r': 'Enter', '\x1b': 'Escape', '\t': 'Tab', '\b': 'Backspace'}.get(ch)
+                if special:
+                    if text:
+                        steps.append(('type', text))
+                        text = ''
+                    steps.append(('press', special))
+                else:
+                    text += ch
+            if text:
+                steps.append(('type', text))
+    return steps
+
+
+class Engine:
+    """What every engine offers the tests. Pages are addressed by URL; scripts are function
+    bodies that read their parameters from `arguments` (an asynchronous one is handed a last
+    argument to call with its result)."""
+    name = None
+    # How a tap reaches the page: 'touch' events, or 'mouse' events where the driver turns a
+    # touch action into a mouse's.
+    tap_arrives_as = 'touch'
+    # Whether a phone's viewport can be emulated with a coarse pointer (the keypad shows itself).
+    coarse_pointer = True
+    # Whether the driver reads the page's console errors.
+    reads_console = True
+
+    def get(self, url):
+        raise NotImplementedError
+
+    def refresh(self):
+        raise NotImplementedError
+
+    def js(self, script, *values):
+        raise NotImplementedError
+
+    def js_async(self, script, *values):
+        raise NotImplementedError
+
+    def keys(self, *items):
+        """Types items (see Steps) into the focused element."""
+        raise NotImplementedError
+
+    def click_at(self, x, y):
+        raise NotImplementedError
+
+    def tap_at(self, x, y):
+        raise NotImplementedError
+
+    def viewport(self, width, height, mobile=False):
+        """Sets the page's viewport (the window's inside, scrollbars included); mobile: a phone's
+        (touch, a coarse pointer) where the engine can. The size it got, as (width, height)."""
+        raise NotImplementedError
+
+    def end_viewport(self):
+        self.viewport(*WINDOW)
+
+    def screenshot(self):
+        """What the viewport shows, as an RGB picture."""
+        raise NotImplementedError
+
+    def errors(self):
+        """Console errors the page logged since the last call (warnings do not count)."""
+        raise NotImplementedError
+
+    def quit(self):
+        raise NotImplementedError
+
+    # Shared by all: where an element is, and clicks and taps on its centre.
+    def centre(self, selector):
+        r = self.js('const e = document.querySelector(arguments[0]);'
+                    'if (!e) return null; e.scrollIntoView({block: "nearest"});'
+                    'const r = e.getBoundingClientRect();'
+                    'return [r.left + r.width / 2, r.top + r.height / 2]', selector)
+        if r is None:
+            raise AssertionError('no element ' + selector)
+        return r
+
+    def click(self, selector):
+        self.click_at(*self.centre(selector))
+
+    def tap(self, selector):
+        self.tap_at(*self.centre(selector))
+
+
+# ---- Selenium: Chromium and WebKitGTK
+
+class _Selenium(Engine):
+    def __init__(self, driver):
+        self.driver = driver
+        self.key_names = _SeleniumKeys()
+
+    def get(self, url):
+        self.driver.get(url)
+
+    def refresh(self):
+        self.driver.refresh()
+
+    def js(self, script, *values):
+        return self.driver.execute_script(script, *values)
+
+    def js_async(self, script, *values):
+        return self.driver.execute_async_script(script, *values)
+
+    def keys(self, *items):
+        from selenium.webdriver.common.action_chains import ActionChains
+        chain = ActionChains(self.driver)
+        for what, value in Steps(*items):
+            key = self.key_names.get(value, value)
+            if what == 'type':
+                chain.send_keys(value)
+            elif what == 'press':
+                chain.send_keys(key)
+            elif what == 'down':
+                chain.key_down(key)
+            else:
+                chain.key_up(key)
+        chain.perform()
+
+    def click_at(self, x, y):
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(int(x), int(y)).click()
+        actions.perform()
+
+    def tap_at(self, x, y):
+        from selenium.webdriver.common.actions import interaction
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        from selenium.webdriver.common.actions.pointer_input import PointerInput
+        finger = PointerInput(interaction.POINTER_TOUCH, 'finger')
+        actions = ActionBuilder(self.driver, mouse=finger)
+        actions.pointer_action.move_to_location(int(x), int(y)).pointer_down().pointer_up()
+        actions.perform()
+
+    def screenshot(self):
+        return Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert('RGB')
+
+
+def _SeleniumKeys():
+    from selenium.webdriver.common.keys import Keys
+    return {'Enter': Keys.ENTER, 'Escape': Keys.ESCAPE, 'Tab': Keys.TAB,
+            'Backspace': Keys.BACKSPACE, 'F5': Keys.F5, 'ArrowDown': Keys.ARROW_DOWN,
+            'PageDown': Keys.PAGE_DOWN, 'Control': Keys.CONTROL, 'Alt': Keys.ALT, 'Shift': Keys.SHIFT, 'Pause': Keys.PAUSE}
+
+
+class Chromium(_Selenium):
+    name = 'chromium'
+
+    def __init__(self):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        self.profile = tempfile.mkdtemp(prefix='loftan-chromium-')
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        flags = ['--headless=new', '--disable-gpu', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', '--no-first-run',
+                 '--window-size=%d,%d' % WINDOW, '--force-device-scale-factor=1',
+                 '--force-color-profile=srgb', '--user-data-dir=' + self.profile,
+                 # The start click is a user's gesture, as in a desktop's Chromium.
+                 '--autoplay-policy=user-gesture-required']
+        if os.geteuid() == 0:
+            flags.append('--no-sandbox')  # Chromium's sandbox refuses to run as root
+        for flag in flags:
+            options.add_argument(flag)
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        try:
+            driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        except Exception:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
+        super().__init__(driver)
+
+    def cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def tap_at(self, x, y):
+        # Touch events as a touch screen sends them (the page is under a phone's emulation).
+        self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
+        self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
+    def viewport(self, width, height, mobile=False):
+        self.cdp('Emulation.setDeviceMetricsOverride', width=width, height=height,
+                 deviceScaleFactor=1, mobile=mobile)
+        self.cdp('Emulation.setTouchEmulationEnabled', enabled=mobile,
+                 maxTouchPoints=5 if mobile else 1)
+        return width, height
+
+    def end_viewport(self):
+        self.cdp('Emulation.clearDeviceMetricsOverride')
+        self.cdp('Emulation.setTouchEmulationEnabled', enabled=False)
+
+    def errors(self):
+        return [entry['message'] for entry in self.driver.get_log('browser')
+                if entry['level'] == 'SEVERE']
+
+    def quit(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class WebKitGTK(_Selenium):
+    name = 'webkitgtk'
+    tap_arrives_as = 'mouse'
+    coarse_pointer = False
+    reads_console = False
+
+    def __init__(self):
+        from selenium import webdriver
+        from selenium.webdriver.webkitgtk.service import Service
+        self.display = Xvfb()
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = MINIBROWSER
+        options.add_argument('--automation')
+        # Classic scrollbars that take room, as on a school's desktop.
+        options.overlay_scrollbars_enabled = False
+        env = dict(os.environ, DISPLAY=self.display.name, GTK_OVERLAY_SCROLLING='0',
+                   # Software drawing: Xvfb has no GPU, and the picture is compared exactly.
+                   WEBKIT_DISABLE_COMPOSITING_MODE='1', LIBGL_ALWAYS_SOFTWARE='1')
+        # Selenium's WebKitGTK class passes no environment to the driver: its service and a
+        # remote session on it instead.
+        self.service = Service('/usr/bin/WebKitWebDriver', env=env)
+        try:
+            self.service.start()
+            driver = webdriver.Remote(command_executor=self.service.service_url,
+                                      desired_capabilities=options.to_capabilities())
+        except Exception:
+            self.service.stop()
+            self.display.stop()
+            raise
+        super().__init__(driver)
+        self.end_viewport()
+
+    def viewport(self, width, height, mobile=False):
+        # The window's size less what its frame takes: set, then corrected by what the page
+        # sees. MiniBrowser's toolbar keeps its window from getting narrower than about 450 px.
+        self.driver.set_window_rect(0, 0, width, height)
+        for _ in range(3):
+            inner = self.js('return [window.innerWidth, window.innerHeight]')
+            if inner == [width, height]:
+                break
+            rect = self.driver.get_window_rect()
+            self.driver.set_window_rect(0, 0, rect['width'] + width - inner[0],
+                                        rect['height'] + height - inner[1])
+        return tuple(self.js('return [window.innerWidth, window.innerHeight]'))
+
+    def errors(self):
+        return []  # WebKitWebDriver gives no console log
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.service.stop()
+            self.display.stop()
+
+
+class Xvfb:
+    """A private X display on a free number."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write), '-screen', '0', '1600x1200x24', '-nolisten',
+             'tcp'], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            self.process.kill()
+            self.process.wait()
+            raise RuntimeError('Xvfb did not start')
+        self.name = ':' + number
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+# ---- puppeteer-core over WebDriver BiDi: Firefox
+
+class Firefox(Engine):
+    name = 'firefox'
+    coarse_pointer = False
+
+    def __init__(self, node_modules):
+        self.profile = tempfile.mkdtemp(prefix='loftan-firefox-')
+        env = dict(os.environ, NODE_PATH=node_modules, PUPPETEER_SKIP_DOWNLOAD='1')
+        self.bridge = subprocess.Popen(
+            ['node', os.path.join(HERE, 'firefox', 'bridge.js'), self.profile, str(WINDOW[0]),
+             str(WINDOW[1])], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+        try:
+            self._answer()
+        except Exception:
+            self.quit()
+            raise
+
+    def _answer(self):
+        line = self.bridge.stdout.readline()
+        if not line:
+            raise RuntimeError('the Firefox bridge ended (status %s)' % self.bridge.poll())
+        answer = json.loads(line)
+        if 'error' in answer:
+            raise RuntimeError('Firefox: ' + answer['error'])
+        return answer['value']
+
+    def _ask(self, op, **params):
+        self.bridge.stdin.write(json.dumps(dict(params, op=op)) + '\n')
+        self.bridge.stdin.flush()
+        return self._answer()
+
+    def get(self, url):
+        self._ask('get', url=url)
+
+    def refresh(self):
+        self._ask('reload')
+
+    def js(self, script, *values):
+        return self._ask('evaluate', body=script, values=list(values), asynchronous=False)
+
+    def js_async(self, script, *values):
+        return self._ask('evaluate', body=script, values=list(values), asynchronous=True)
+
+    def keys(self, *items):
+        self._ask('keys', keys=[list(step) for step in Steps(*items)])  # puppeteer's key names are ours
+
+    def click_at(self, x, y):
+        self._ask('click', x=x, y=y)
+
+    def tap_at(self, x, y):
+        self._ask('tap', x=x, y=y)
+
+    def viewport(self, width, height, mobile=False):
+        self._ask('viewport', width=width, height=height)
+        return width, height
+
+    def screenshot(self):
+        return Image.open(io.BytesIO(base64.b64decode(self._ask('screenshot')))).convert('RGB')
+
+    def errors(self):
+        return self._ask('errors')
+
+    def quit(self):
+        if self.bridge.poll() is None:
+            try:
+                self.bridge.stdin.write('{"op": "quit"}\n')
+                self.bridge.stdin.flush()
+                self.bridge.wait(timeout=20)
+            except (OSError, subprocess.TimeoutExpired):
+                self.bridge.kill()
+                self.bridge.wait()
+        self.bridge.stdin.close()
+        self.bridge.stdout.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def InstallBridge(folder):
+    """puppeteer-core as the lock file names it, in folder/node_modules (again only when the lock
+    file changed); the folder's node_modules."""
+    lock = os.path.join(HERE, 'firefox', 'package-lock.json')
+    modules = os.path.join(folder, 'node_modules')
+    kept = os.path.join(folder, 'package-lock.json')
+    same = os.path.exists(kept) and open(kept, 'rb').read() == open(lock, 'rb').read()
+    if not same or not os.path.isdir(os.path.join(modules, 'puppeteer-core')):
+        os.makedirs(folder, exist_ok=True)
+        for name in ('package.json', 'package-lock.json'):
+            shutil.copy(os.path.join(HERE, 'firefox', name), folder)
+        subprocess.run(['npm', 'ci', '--prefix', folder, '--ignore-scripts', '--no-audit',
+                        '--no-fund'], check=True, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, PUPPETEER_SKIP_DOWNLOAD='1'))
+    return modules
+
+
+def Start(name, npm_folder):
+    if name == 'chromium':
+        return Chromium()
+    if name == 'webkitgtk':
+        return WebKitGTK()
+    if name == 'firefox':
+        return Firefox(InstallBridge(npm_folder))
+    raise ValueError('no engine %r (one of %s)' % (name, ', '.join(NAMES)))
+
+
+# ---- sound: a private PulseAudio daemon with a null sink
+
+class Audio:
+    """A PulseAudio daemon of its own (own runtime folder, no system configuration), whose
+    default output is a null sink; browsers started after it play into it (PULSE_SERVER is set
+    in this process's environment), and record() reads what they played from its monitor."""
+    SINK = 'loftan'
+    RATE = 48000
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix='loftan-pulse-')
+        self.socket = os.path.join(self.folder, 'native')
+        script = os.path.join(self.folder, 'default.pa')
+        with open(script, 'w') as f:
+            f.write('load-module module-native-protocol-unix socket=%s auth-anonymous=1\n'
+                    'load-module module-null-sink sink_name=%s rate=%d\n'
+                    'set-default-sink %s\n' % (self.socket, self.SINK, self.RATE, self.SINK))
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.folder, PULSE_RUNTIME_PATH=self.folder,
+                        HOME=self.folder, PULSE_SERVER='unix:' + self.socket)
+        self.process = subprocess.Popen(
+            ['pulseaudio', '-n', '--daemonize=no', '--exit-idle-time=-1', '--disable-shm=yes',
+             '--use-pid-file=no', '--system=false', '-F', script],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(self.socket):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError('PulseAudio did not start')
+            time.sleep(0.05)
+        self.saved = {key: os.environ.get(key) for key in ('PULSE_SERVER',)}
+        os.environ['PULSE_SERVER'] = 'unix:' + self.socket
+        self.recorder = None
+
+    def record(self):
+        """Starts recording the null sink's monitor: mono 16-bit samples at RATE."""
+        self.recording = os.path.join(self.folder, 'heard.raw')
+        self.recorder = subprocess.Popen(
+            ['parec', '-d', self.SINK + '.monitor', '--raw', '--format=s16le', '--channels=1',
+             '--rate=%d' % self.RATE, '--latency-msec=20', self.recording],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.recording_started = time.monotonic()
+
+    def stop_recording(self):
+        """The samples recorded since record(), as a list of floats in [-1, 1)."""
+        self.recorder.send_signal(signal.SIGINT)
+        self.recorder.wait()
+        self.recorder = None
+        with open(self.recording, 'rb') as f:
+            data = f.read()
+        import array
+        samples = array.array('h')
+        samples.frombytes(data[:len(data) // 2 * 2])
+        return [s / 32768 for s in samples]
+
+    def stop(self):
+        if self.recorder is not None:
+            self.recorder.kill()
+            self.recorder.wait()
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+        for key, value in getattr(self, 'saved', {}).items():
+            if value is None:
+                os.environ.pop(key, None)
+            else:
+                os.environ[key] = value
+        shutil.rmtree(self.folder, ignore_errors=True)
