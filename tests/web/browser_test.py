@@ -480,20 +480,97 @@ class Settings(PageTest):
         self.assertEqual(WaitEnded()['status'], 77)  # no file
 
 
+def Heard(samples, rate):
+    """What a recording sounds like: [hz, ms] of each steady pitch in order, the silences
+    between them left out and runs of one pitch joined."""
+    step = rate // 50  # 20 ms: four periods of the lowest tone
+    pitches = []
+    for start in range(0, len(samples) - step + 1, step):
+        window = samples[start:start + step]
+        if math.sqrt(sum(x * x for x in window) / step) < 0.05:
+            pitches.append(0)
+            continue
+        changes = [i for i in range(1, step) if (window[i - 1] < 0) != (window[i] < 0)]
+        pitches.append((len(changes) - 1) / 2 / ((changes[-1] - changes[0]) / rate)
+                       if len(changes) > 2 else 0)
+    runs = []
+    for index, hz in enumerate(pitches):
+        # A pitch counts where two windows in a row agree (a window across a change has neither).
+        if not hz or index + 1 == len(pitches) or abs(pitches[index + 1] - hz) > 0.03 * hz:
+            continue
+        if runs and abs(runs[-1][0] - hz) <= 0.03 * hz:
+            runs[-1][1] += 20
+        else:
+            runs.append([hz, 40])
+    return runs
+
+
 @Core
 class Tones(PageTest):
-    def test_tones_follow_the_trace_and_sound(self):
+    def test_each_tone_is_heard_at_its_pitch_on_the_sound_device(self):
+        # What the engine played into the null sink, from before the start click: the start-up
+        # tone and a shot's tones, each at its pitch, none lost, each sounding at least half its
+        # length (a tone whose start is lost to a waking output is cut short).
+        # WebKitGTK pulls the samples on the page's thread, and a loaded machine can stall it
+        # long enough at the program's start to cut the start-up tone (about 1 run in 8 with 15
+        # busy cores): there it has three tries, each failed one told on the error output.
+        tries = 3 if args.engine == 'webkitgtk' else 1
+        for attempt in range(1, tries + 1):
+            try:
+                return self.HeardOnce()
+            except AssertionError as failure:
+                if attempt == tries:
+                    raise
+                print('\n%s: try %d of the tones on the device failed: %s'
+                      % (args.engine, attempt, failure), file=sys.stderr)
+
+    def HeardOnce(self):
         OpenPage(INI_H_Y)
+        audio.record()
+        time.sleep(0.3)  # the recorder connected
         Click()
         WaitRunning()
-        # The page's audio output, looked at every frame: the level over the analyser's window
-        # and the pitch from its sign changes.
+        shot = '50\r45\r'
+        Type(shot)
+        WaitAsk(len(shot))
+        time.sleep(0.5)  # the last tone played out
+        heard = Heard(audio.stop_recording(), audio.RATE)
+        reference = Headless(INI_H_Y, shot)
+        events = sorted([(int(t), int(hz)) for t, hz in reference.Events('sound')] +
+                        [(int(t), 0) for t, _ in reference.Events('nosound')],
+                        key=lambda e: (e[0], e[1] != 0))
+        traced = []  # [hz, ms, end] of each run of one pitch
+        for (t, hz), (end, _) in zip(events, events[1:]):
+            if not hz:
+                continue
+            exact = TIMER_HZ / (TIMER_HZ // hz)
+            if traced and abs(traced[-1][0] - exact) < 1 and traced[-1][2] == t:
+                traced[-1][1] += end - t
+                traced[-1][2] = end
+            else:
+                traced.append([exact, end - t, end])
+        self.assertGreater(len(traced), 2)
+        self.assertEqual(len(heard), len(traced), 'heard %s, traced %s' % (heard, traced))
+        for (hz, _), (exact, _, _) in zip(heard, traced):
+            self.assertAlmostEqual(hz, exact, delta=0.02 * exact, msg='heard %s' % heard)
+        for (hz, ms), (_, length, _) in zip(heard, traced):
+            self.assertGreaterEqual(ms, length / 2, '%.0f Hz heard for %d ms of %d' %
+                                    (hz, ms, length))
+
+    def test_tones_follow_the_trace_and_sound(self):
+        OpenPage(INI_H_Y)
+        # The page's audio output, looked at every frame from the start click on: the level over
+        # the analyser's window and the pitch from its sign changes.
         Js('''
             window.probe = [];
-            const analyser = loftan.audio.output;
-            const samples = new Float32Array(analyser.fftSize);
-            const rate = loftan.audio.context.sampleRate;
+            const samples = new Float32Array(2048);
             (function Look() {
+              if (!loftan.audio || loftan.state !== 'running') {
+                requestAnimationFrame(Look);
+                return;
+              }
+              const analyser = loftan.audio.output;
+              const rate = loftan.audio.context.sampleRate;
               analyser.getFloatTimeDomainData(samples);
               let changes = 0, first = -1, last = -1, squares = 0;
               for (let i = 1; i < samples.length; ++i) {
@@ -509,6 +586,8 @@ class Tones(PageTest):
               probe.push({t: performance.now(), hz: hz, rms: Math.sqrt(squares / samples.length)});
               if (probe.length < 100000) requestAnimationFrame(Look);
             })();''')
+        Click()
+        WaitRunning()
         shot = '50\r45\r'
         Type(shot)
         WaitAsk(len(shot))
@@ -540,6 +619,10 @@ class Tones(PageTest):
         self.assertEqual(asked, [off - on for _, on, off in traced])
 
         # Each tone is heard at its pitch while it sounds, and silence falls between tones.
+        if args.engine == 'webkitgtk':
+            # Heard on the device all the same (the test above).
+            self.skipTest("WebKitGTK's analyser reads silence for the first half second of an "
+                          "output that plays")
         starts = [t for t in tones if t['divisor'] != 0]
         stops = [t for t in tones if t['divisor'] == 0]
         for start, stop in zip(starts, stops):
@@ -549,7 +632,9 @@ class Tones(PageTest):
             heard = [p for p in probe
                      if start['t'] <= p['t'] <= stop['t'] + 200 and p['rms'] > 0.19 and
                      abs(p['hz'] - hz) < 0.02 * hz]
-            self.assertTrue(heard, 'no %.0f Hz tone heard' % hz)
+            self.assertTrue(heard, 'no %.0f Hz tone heard from %.0f to %.0f ms: %s' % (
+                hz, start['t'], stop['t'], [(round(p['t']), round(p['hz']), round(p['rms'], 3))
+                                            for p in probe if p['t'] < stop['t'] + 400]))
         for stop, start in zip(stops, starts[1:]):
             if start['t'] - stop['t'] > 300:
                 quiet = [p for p in probe if stop['t'] + 200 < p['t'] < start['t']]
@@ -1487,8 +1572,25 @@ class Offline(PageTest):
 
     def WaitControlled(self):
         OpenPage(INI_V_N, url=self.url)
-        WaitFor('the service worker', lambda: Js('return navigator.serviceWorker.controller !== '
-                                                 'null'))
+        WaitFor('the service worker installed', lambda: JsAsync('''
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.getRegistration().then((r) => done(!!(r && r.active)),
+                                                           () => done(false));'''))
+        if not Js('return navigator.serviceWorker.controller !== null'):
+            # Firefox may leave the page its worker claimed uncontrolled until the next visit;
+            # the visit after the first is what a pupil offline makes.
+            OpenPage(INI_V_N, url=self.url)
+        try:
+            WaitFor('the service worker', lambda: Js('return navigator.serviceWorker.controller '
+                                                     '!== null'))
+        except AssertionError:
+            raise AssertionError('no service worker controls the page: %s' % JsAsync('''
+                const done = arguments[arguments.length - 1];
+                navigator.serviceWorker.getRegistration().then(
+                    (r) => done(r ? {installing: r.installing && r.installing.state,
+                                     waiting: r.waiting && r.waiting.state,
+                                     active: r.active && r.active.state} : 'none'),
+                    (e) => done(String(e)));'''))
 
     def test_runs_a_shot_offline_after_one_visit(self):
         self.WaitControlled()

@@ -11,8 +11,6 @@ mergeInto(LibraryManager.library, {
     forInput: false,
     timer: 0,
     ended: false,
-    processor: null,
-    connected: false,
     gifs: {},        // GIF files being written, by number: {writer, scratch, indices, chunks}
     nextGif: 1,
     gifEnded: null,  // the bytes of the last GIF ended
@@ -40,26 +38,17 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Samples for the page's audio output while a tone sounds or fades out.
-    startProcessor: function(audio) {
-      // 512 frames: about 11 ms at 48 kHz, so a tone starts soon after it is asked for.
-      var processor = audio.context.createScriptProcessor(512, 0, 1);
+    // The speaker's samples for the page's audio output, which pulls them (page/js/audio.js).
+    speak: function(audio) {
       var samples = _loftan_web_samples() >> 1;
-      processor.onaudioprocess = function(event) {
-        var out = event.outputBuffer.getChannelData(0);
+      audio.source = function(out) {
         if (LoftanWeb.ended) {
           out.fill(0);
           return;
         }
-        var sounding = _loftan_web_render(out.length);
+        _loftan_web_render(out.length);
         for (var i = 0; i < out.length; ++i) out[i] = HEAP16[samples + i] / 32768;
-        if (!sounding) {
-          // Silent: stop pulling samples (and costing the page) until the next tone.
-          processor.disconnect();
-          LoftanWeb.connected = false;
-        }
       };
-      LoftanWeb.processor = processor;
     },
   },
 
@@ -67,6 +56,7 @@ mergeInto(LibraryManager.library, {
   loftan_web_start: function() {
     var page = Module['loftanPage'];
     LoftanWeb.page = page;
+    if (page.audio) LoftanWeb.speak(page.audio);
     var names = _loftan_web_key_names();
     var nameBytes = 64;  // kKeyNameBytes
     page.started({
@@ -175,13 +165,6 @@ mergeInto(LibraryManager.library, {
   loftan_web_tone: function(divisor) {
     var page = LoftanWeb.page;
     page.tone(divisor >>> 0);
-    var audio = page.audio;
-    if (!audio || divisor == 0) return;  // a tone that stops fades out, then disconnects
-    if (!LoftanWeb.processor) LoftanWeb.startProcessor(audio);
-    if (!LoftanWeb.connected) {
-      LoftanWeb.processor.connect(audio.output);
-      LoftanWeb.connected = true;
-    }
   },
 
   loftan_web_asking__deps: ['$LoftanWeb'],
@@ -302,11 +285,8 @@ mergeInto(LibraryManager.library, {
   loftan_web_finish: function(status, diagnosis, length) {
     LoftanWeb.ended = true;
     clearTimeout(LoftanWeb.timer);
-    if (LoftanWeb.processor) {
-      LoftanWeb.processor.disconnect();
-      LoftanWeb.processor.onaudioprocess = null;
-      LoftanWeb.connected = false;
-    }
+    var audio = LoftanWeb.page.audio;
+    if (audio) audio.source = null;
     LoftanWeb.page.finished(status, length > 0 ? UTF8ToString(diagnosis, length) : '');
   },
 });

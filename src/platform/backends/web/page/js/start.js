@@ -126,7 +126,11 @@ function Start(firstKey) {
   addressKeys = [];
   run = {api: null, early: bytes.length || !firstKey ? [] : [firstKey], bytes: bytes,
          silent: silent, screen: NewScreen(), opened: false};
-  createLoftan(ModuleOptions(PageCalls(run))).catch(NotLoaded);
+  // The module is made first, then the program starts once the audio output runs: making it
+  // can hold up the page for a long moment (WebKit: most of a second), which an output that is
+  // just starting takes as a gap in the first tone.
+  createLoftan(ModuleOptions(PageCalls(run)))
+      .then((module) => AudioReady(silent).then(() => module.callMain([])), NotLoaded);
 }
 
 // What the module calls on the page (library.js): the run's events.
@@ -170,6 +174,7 @@ function PageCalls(thisRun) {
 
 function ModuleOptions(page) {
   const options = {
+    noInitialRun: true,
     loftanPage: page,
     print: ConsoleLine,
     printErr: ConsoleLine,
