@@ -29,6 +29,10 @@ test_packages=("${native_packages[@]}" "${fuzz_packages[@]}")
 web_packages=(emscripten libboost1.81-dev python3 "${run_packages[@]}" python3-markdown nodejs)
 web_test_packages=("${native_packages[@]}" "${web_packages[@]}" chromium chromium-driver python3-selenium
   python3-pil)
+# The same tests in WebKitGTK (its MiniBrowser through WebKitWebDriver, on an Xvfb display) and
+# Firefox ESR (over WebDriver BiDi through puppeteer-core from npm), all playing into a private
+# PulseAudio null sink that parec records.
+web_test_packages+=(webkit2gtk-driver xvfb firefox-esr pulseaudio pulseaudio-utils)
 test_packages+=("${web_test_packages[@]}")
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
 # python3: the Debian changelog and AppStream releases come from CHANGELOG.md (scripts/changelog.py).

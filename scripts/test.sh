@@ -83,8 +83,13 @@ stage_web() {
   need_native_headless
   echo "== web page: build, then the real-browser tests"
   LOFTAN_JOBS=$jobs scripts/web.sh
-  $python tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
-    --headless build/loftan-headless --output build-web/test-output
+  # Chromium runs every case; WebKitGTK and Firefox the core table.
+  local engine
+  for engine in chromium webkitgtk firefox; do
+    echo "-- $engine"
+    $python tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
+      --headless build/loftan-headless --engine "$engine" --output "build-web/test-output/$engine"
+  done
 }
 
 stage_sanitize() {

@@ -210,6 +210,14 @@ def Type(*items):
     browser.keys(*items)
 
 
+def RunAgain():
+    """Enter on the ended page, whose focus is on its Run again button."""
+    if browser.keys_press_buttons:
+        Type(ENTER)
+    else:
+        Click('#again')  # the driver's keys press no button: a click, as a mouse's
+
+
 def CtrlBreak():
     Type(('Control', 'Pause'))
 
@@ -316,7 +324,7 @@ class Pictures(PageTest):
                     OpenPage(ini)
                     Click()
                 else:
-                    Type(ENTER)  # run it again
+                    RunAgain()
                 WaitRunning()
                 self.assertSamePicture(WaitAsk(0), Headless(ini, '').picture, name + ' start')
                 Type(typed)
@@ -493,16 +501,18 @@ def Heard(samples, rate):
         changes = [i for i in range(1, step) if (window[i - 1] < 0) != (window[i] < 0)]
         pitches.append((len(changes) - 1) / 2 / ((changes[-1] - changes[0]) / rate)
                        if len(changes) > 2 else 0)
-    runs = []
+    runs = []  # the windows' pitches of each run
     for index, hz in enumerate(pitches):
         # A pitch counts where two windows in a row agree (a window across a change has neither).
         if not hz or index + 1 == len(pitches) or abs(pitches[index + 1] - hz) > 0.03 * hz:
             continue
-        if runs and abs(runs[-1][0] - hz) <= 0.03 * hz:
-            runs[-1][1] += 20
+        if runs and abs(runs[-1][-1] - hz) <= 0.03 * hz:
+            runs[-1].append(hz)
         else:
-            runs.append([hz, 40])
-    return runs
+            runs.append([hz])
+    # Each run's middle pitch (a window at a tone's fade reads a little off), and its length with
+    # the window after its last.
+    return [[sorted(run)[len(run) // 2], 20 * (len(run) + 1)] for run in runs]
 
 
 @Core
@@ -511,23 +521,8 @@ class Tones(PageTest):
         # What the engine played into the null sink, from before the start click: the start-up
         # tone and a shot's tones, each at its pitch, none lost, each sounding at least half its
         # length (a tone whose start is lost to a waking output is cut short).
-        # WebKitGTK pulls the samples on the page's thread, and a loaded machine can stall it
-        # long enough at the program's start to cut the start-up tone (about 1 run in 8 with 15
-        # busy cores): there it has three tries, each failed one told on the error output.
-        tries = 3 if args.engine == 'webkitgtk' else 1
-        for attempt in range(1, tries + 1):
-            try:
-                return self.HeardOnce()
-            except AssertionError as failure:
-                if attempt == tries:
-                    raise
-                print('\n%s: try %d of the tones on the device failed: %s'
-                      % (args.engine, attempt, failure), file=sys.stderr)
-
-    def HeardOnce(self):
         OpenPage(INI_H_Y)
         audio.record()
-        time.sleep(0.3)  # the recorder connected
         Click()
         WaitRunning()
         shot = '50\r45\r'
@@ -680,8 +675,8 @@ class SingleFile(PageTest):
                                'file:// after a flight')
         Type('\x1b')
         self.assertEqual(WaitEnded()['status'], 1)
-        Type(ENTER)
-        WaitRunning()
+        RunAgain()
+        WaitFor('the run again', lambda: State() == 'running')
         self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture, 'file:// run again')
 
 
@@ -885,7 +880,10 @@ class Touch(PageTest):
         self.assertEqual(Js('return document.getElementById("again").textContent'), 'Run again')
 
     def test_layouts_keep_the_picture_uncovered(self):
-        for width, height, mobile in [(412, 915, True), (915, 412, True), (1024, 768, False)]:
+        # Sizes in the viewport's pixels; the page's own width is that less a classic scrollbar
+        # (Firefox and WebKitGTK here draw ones that take room), which the picture must fit.
+        sizes = [(412, 915, True), (915, 412, True), (1024, 768, False), (1366, 768, False)]
+        for width, height, mobile in sizes:
             with self.subTest('%dx%d' % (width, height)):
                 shown = browser.viewport(width, height, mobile)
                 if shown != (width, height):
@@ -902,10 +900,14 @@ class Touch(PageTest):
                 canvas = Rect('#screen')
                 keypad = Rect('#keypad')
                 self.assertIsNotNone(keypad)
+                page_width, page_height, scroll_width = Js(
+                    'const e = document.documentElement;'
+                    'return [e.clientWidth, e.clientHeight, e.scrollWidth]')
+                self.assertLessEqual(scroll_width, page_width, 'the page scrolls sideways')
                 self.assertGreaterEqual(canvas['left'], -0.5)
                 self.assertGreaterEqual(canvas['top'], -0.5)
-                self.assertLessEqual(canvas['right'], width + 0.5)
-                self.assertLessEqual(canvas['bottom'], height + 0.5)
+                self.assertLessEqual(canvas['right'], page_width + 0.5)
+                self.assertLessEqual(canvas['bottom'], page_height + 0.5)
                 for other in ['#keypad', '#tools', '#fullscreen', '#english', '#help',
                               '#console-box', '#message-text']:
                     if other == '#message-text':
@@ -916,7 +918,9 @@ class Touch(PageTest):
                                  '      b.getBoundingClientRect().height])'):
                     self.assertGreaterEqual(min(button), 48)
                 if height > width:
-                    self.assertAlmostEqual(canvas['width'], width, delta=1)
+                    # The page's width, and its box no taller than the picture in it.
+                    self.assertAlmostEqual(canvas['width'], page_width, delta=1)
+                    self.assertAlmostEqual(Rect('#picture')['height'], canvas['height'], delta=1)
                     self.assertGreaterEqual(keypad['top'], canvas['bottom'] - 0.5)
                     # The console collapsed to one line that opens.
                     self.assertFalse(Js('return document.getElementById("console-box").open'))

@@ -11,6 +11,7 @@
 Each starts with a private PulseAudio daemon's null sink as its sound output (started by
 Audio), so AudioContexts run as on a machine with sound, and what they play can be recorded.
 """
+import array
 import base64
 import io
 import json
@@ -19,6 +20,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 
 from PIL import Image
@@ -75,6 +77,9 @@ class Engine:
     coarse_pointer = True
     # Whether the driver reads the page's console errors.
     reads_console = True
+    # Whether a key the driver types activates the focused button (Enter, Space), as a user's
+    # does.
+    keys_press_buttons = True
 
     def get(self, url):
         raise NotImplementedError
@@ -332,6 +337,8 @@ class Xvfb:
 class Firefox(Engine):
     name = 'firefox'
     coarse_pointer = False
+    # Its keys reach the page's handlers, but a focused button takes no click from them.
+    keys_press_buttons = False
 
     def __init__(self, node_modules):
         self.profile = tempfile.mkdtemp(prefix='loftan-firefox-')
@@ -465,30 +472,52 @@ class Audio:
         self.recorder = None
 
     def record(self):
-        """Starts recording the null sink's monitor: mono 16-bit samples at RATE."""
-        self.recording = os.path.join(self.folder, 'heard.raw')
+        """Starts recording the null sink's monitor (mono 16-bit samples at RATE); returns once
+        the samples flow."""
         self.recorder = subprocess.Popen(
             ['parec', '-d', self.SINK + '.monitor', '--raw', '--format=s16le', '--channels=1',
-             '--rate=%d' % self.RATE, '--latency-msec=20', self.recording],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.recording_started = time.monotonic()
+             '--rate=%d' % self.RATE, '--latency-msec=20'],
+            env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.recorded = bytearray()
+        self.reader = threading.Thread(target=self._Read, daemon=True)
+        self.reader.start()
+        deadline = time.monotonic() + 10
+        while len(self.recorded) < self.RATE // 10:  # 50 ms of it
+            if self.recorder.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError('parec records nothing')
+            time.sleep(0.01)
+        self.recording_since = time.monotonic()
+        self.recorded_before = len(self.recorded)
+
+    def _Read(self):
+        while True:
+            data = self.recorder.stdout.read1(65536)
+            if not data:
+                return
+            self.recorded += data
 
     def stop_recording(self):
         """The samples recorded since record(), as a list of floats in [-1, 1)."""
-        self.recorder.send_signal(signal.SIGINT)
+        wall = time.monotonic() - self.recording_since
+        self.recorder.terminate()
         self.recorder.wait()
+        self.reader.join()
+        self.recorder.stdout.close()
         self.recorder = None
-        with open(self.recording, 'rb') as f:
-            data = f.read()
-        import array
+        data = bytes(self.recorded[:len(self.recorded) // 2 * 2])
         samples = array.array('h')
-        samples.frombytes(data[:len(data) // 2 * 2])
+        samples.frombytes(data)
+        # A recorder that lost samples would make a tone look lost.
+        if len(samples) < 0.9 * wall * self.RATE:
+            raise RuntimeError('parec lost samples: %.2f s recorded in %.2f s'
+                               % (len(samples) / self.RATE, wall))
         return [s / 32768 for s in samples]
 
     def stop(self):
         if self.recorder is not None:
             self.recorder.kill()
             self.recorder.wait()
+            self.recorder.stdout.close()
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait()

@@ -11,7 +11,7 @@ const kAudioIdleMs = 8000;
 // refused): the program starts silent.
 const kAudioWaitMs = 2000;
 // How far the output's clock moves before it counts as running: a few of its 128-frame steps.
-const kAudioMovedS = 0.15;
+const kAudioMovedS = 0.05;
 
 const audioNote = document.getElementById('audio-note');
 
