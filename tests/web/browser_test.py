@@ -1380,7 +1380,7 @@ class Pupil(PageTest):
         WaitAsk(4096)
         Type('2\r')
         WaitAsk(4098)
-        browser.find_element('id', 'copy-link').click()
+        Click('#copy-link')
         self.assertIn('more than 4096 keys', Js(
             'return document.getElementById("link-status").textContent'))
         Type('\x1b')
