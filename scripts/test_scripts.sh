@@ -49,8 +49,11 @@ fi
 interpreters=$(ctest --test-dir "$work/python" --show-only=json-v1 | $python -c '
 import json, os, sys
 tests = json.load(sys.stdin)["tests"]
-print(*sorted({t["command"][0] for t in tests
-               if "command" in t and os.path.basename(t["command"][0]).startswith("python")}))') ||
+# The program of every test that runs Python or a Python file (an empty interpreter variable
+# leaves the file itself as the program).
+print(*sorted({t["command"][0] for t in tests if "command" in t and (
+    os.path.basename(t["command"][0]).startswith("python")
+    or any(word.endswith(".py") for word in t["command"]))}))') ||
   fail "ctest cannot list the tests of $work/python"
 [ "$interpreters" = /usr/bin/python3 ] ||
   fail "the tests run Python as '$interpreters', not /usr/bin/python3 alone"
