@@ -28,7 +28,7 @@ test_packages=("${native_packages[@]}" "${fuzz_packages[@]}")
 # python3-markdown, its GIF encoder through npm (in the nodejs package here).
 web_packages=(emscripten libboost1.81-dev python3 "${run_packages[@]}" python3-markdown nodejs)
 web_test_packages=("${native_packages[@]}" "${web_packages[@]}" chromium chromium-driver python3-selenium
-  python3-pil)
+  python3-pil poppler-utils)
 # The same tests in WebKitGTK (its MiniBrowser through WebKitWebDriver, on an Xvfb display) and
 # Firefox ESR (over WebDriver BiDi through puppeteer-core from npm), all playing into a private
 # PulseAudio null sink that parec records.

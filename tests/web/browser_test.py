@@ -16,6 +16,7 @@ which leans on its DevTools protocol or repeats in one engine what the core case
 """
 import argparse
 import base64
+import csv
 import io
 import json
 import math
@@ -1040,6 +1041,42 @@ class Saving(PageTest):
         name, data = SaveButton('save-animation')
         self.assertEqual(Image.open(io.BytesIO(data)).n_frames, 1)
 
+    def test_a_slowed_animation_is_the_session_stretched(self):
+        self.Shot()
+        Js('document.getElementById("animation-speed").value = "0.25"')
+        name, data = SaveButton('save-animation')
+        record = Record()['gifSaved']
+        self.assertEqual(record['percent'], 25)
+        self.assertEqual(name, 'loftan.gif')
+        frames = GifFrames(data)
+        self.assertGreater(len(frames), 20)
+        session_cs = (record['end'] - record['start']) / 10
+        self.assertAlmostEqual(sum(f[4] for f in frames), 4 * session_cs, delta=4 * 3)
+
+    def test_slow_motion_carries_the_rounding_as_the_runner_does(self):
+        # The page's rewriting of the recorder's delays, on a file of known delays (the runner's
+        # of a shot): each frame starts at its stretched start rounded down, the pictures stay.
+        OpenPage(INI_V_N)
+        original = Headless(INI_V_N, '50\r45\r', options=('--gif', 'run.gif'),
+                            outputs=('run.gif',)).outputs['run.gif']
+        before = GifFrames(original)
+        for percent in (100, 50, 33, 10):
+            slowed = base64.b64decode(Js(
+                'const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));'
+                'const out = loftan.slowedGif(bytes, arguments[1]);'
+                'let text = "";'
+                'for (const b of out) text += String.fromCharCode(b);'
+                'return btoa(text);',
+                base64.b64encode(original).decode('ascii'), percent))
+            after = GifFrames(slowed)
+            self.assertEqual([f[:4] for f in after], [f[:4] for f in before])
+            start, slowed_start = 0, 0
+            for (*_, delay), (*_, slowed_delay) in zip(before, after):
+                start += delay
+                slowed_start += slowed_delay
+                self.assertEqual(slowed_start, start * 100 // percent, 'speed %d%%' % percent)
+            self.assertEqual(len(slowed), len(original))
+
     def test_the_animation_drops_its_oldest_shots_past_its_bound(self):
         # A bound of 60 kB, less than a long flight's frames: past it the animation starts at a
         # later shot, and the page says which.
@@ -1181,18 +1218,22 @@ class Pupil(PageTest):
         WaitSaid('The angle 90 is refused: asked again.')
         Type('45\r')
         shot = WaitSaid('Shot 1:')
-        self.assertEqual(shot, 'Shot 1: 26 circles, landed between x 75 and 78; peak y 19 '
-                         "(the program's units). Textbook without air: range 254.84 m, "
-                         'peak 63.71 m.')
+        # The program's own figures (the CSV's summary row), then the textbook's.
+        self.assertEqual(shot, 'Shot 1: 26 circles, landed between x 75 and 78, peak y 19 '
+                         "(the program's units); on the chart's labels: lands at 252 m, peak "
+                         '197 m. Textbook without air: range 254.84 m, peak 63.71 m, time 7.21 s.')
         Type('1000\r45\r')
-        self.assertIn('Shot 2: 210 circles, went off the right edge; peak y',
-                      WaitSaid('Shot 2:'))
+        self.assertEqual(WaitSaid('Shot 2:'), 'Shot 2: 210 circles, went off the right edge after '
+                         "x 627, peak y 438 (the program's units); on the chart's labels: peak "
+                         '5048 m. Textbook without air: range 101936.80 m, peak 25484.20 m, time '
+                         '144.16 s.')
         Type('1000\r80\r')
-        self.assertIn('Shot 3: 29 circles, went out at the top between x 84 and 87; peak y 461',
+        self.assertIn('Shot 3: 29 circles, left the top between x 84 and 87, peak y 461',
                       WaitSaid('Shot 3:'))
-        # The same numbers on the textbook line.
-        self.assertIn('range 34864.44 m', Js(
-            'return document.getElementById("textbook").textContent'))
+        # The same numbers on the result line.
+        line = Js('return document.getElementById("textbook").textContent')
+        self.assertIn('left the top between x 84 and 87', line)
+        self.assertIn('range 34864.44 m', line)
         # What the live region holds is the last thing said, and only one region speaks.
         self.assertEqual(Js('return [...document.querySelectorAll("[aria-live]")]'
                             '.filter(e => e.id !== "console").map(e => e.id)'), ['said'])
@@ -1273,11 +1314,11 @@ class Pupil(PageTest):
         WaitSaid('Focus on the tools.')
         self.assertEqual(State(), 'running')
         reached = []
-        for _ in range(5):
+        for _ in range(7):
             reached.append(Js('return document.activeElement.id'))
             Type('Tab')
-        self.assertEqual(reached, ['keys-toggle', 'save-picture', 'save-animation', 'copy-link',
-                                   'fullscreen'])
+        self.assertEqual(reached, ['keys-toggle', 'save-picture', 'save-animation',
+                                   'animation-speed', 'worksheet', 'copy-link', 'fullscreen'])
         self.assertEqual(Js('return document.activeElement.id'), 'manual-link')
         # Arrow and page keys scroll the page when the picture does not have the focus.
         Js('document.activeElement.blur(); window.scrollTo(0, 0)')
@@ -1408,6 +1449,102 @@ class Pupil(PageTest):
                 WaitEnded()
 
 
+# ---- the worksheet: printed to PDF by Chromium, its text read back with pdftotext
+
+# Eleven quick shots (a second page), every ending but the right edge (the long one is shot 12
+# alone), an angle typed with a decimal point, and a refused entry between.
+SHEET_SHOTS = ['50\r45\r', '20\r45\r', '100\r45\r', '30\r60\r', '40\r12.5\r', '1000\r80\r',
+               '25\r75\r', '60\r20\r', 'x\r35\r50\r', '45\r15\r', '70\r30\r', '1000\r45\r']
+
+
+def PdfText(pdf):
+    with tempfile.TemporaryDirectory(prefix='loftan-sheet-') as folder:
+        path = os.path.join(folder, 'sheet.pdf')
+        with open(path, 'wb') as f:
+            f.write(pdf)
+        text = subprocess.run(['pdftotext', '-layout', path, '-'], capture_output=True,
+                              text=True, check=True).stdout
+        pages = subprocess.run(['pdfinfo', path], capture_output=True, text=True,
+                               check=True).stdout
+    count = next(int(line.split()[1]) for line in pages.splitlines()
+                 if line.startswith('Pages:'))
+    return text, count
+
+
+def Hundredths(whole):
+    sign = '-' if whole < 0 else ''
+    return '%s%d.%02d' % (sign, abs(whole) // 100, abs(whole) % 100)
+
+
+class Worksheet(PageTest):
+    def tearDown(self):
+        driver = browser.driver
+        while len(driver.window_handles) > 1:
+            driver.switch_to.window(driver.window_handles[-1])
+            driver.close()
+        driver.switch_to.window(driver.window_handles[0])
+        super().tearDown()
+
+    def Print(self):
+        from selenium.webdriver.common.print_page_options import PrintOptions
+        options = PrintOptions()
+        options.page_width, options.page_height = 21.0, 29.7  # A4, in centimetres
+        return base64.b64decode(browser.driver.print_page(options))
+
+    @ChromiumOnly
+    def test_the_printed_worksheet_holds_the_numbers_of_the_csv(self):
+        OpenPage(INI_V_N)
+        Click()
+        WaitRunning()
+        typed = 0
+        for shot in SHEET_SHOTS:
+            Type(shot)
+            typed += len(shot)
+            WaitAsk(typed)
+        csv_text = Headless(INI_V_N, ''.join(SHEET_SHOTS), options=('--flights', 'f.csv'),
+                            outputs=('f.csv',)).outputs['f.csv'].decode('ascii')
+        rows = list(csv.DictReader(io.StringIO(csv_text, newline='')))
+        summaries = [row for row in rows if row['circles']]
+        self.assertEqual(len(summaries), len(SHEET_SHOTS))
+
+        Click('#worksheet')
+        driver = browser.driver
+        WaitFor('the worksheet', lambda: len(driver.window_handles) == 2)
+        driver.switch_to.window(driver.window_handles[1])
+        WaitFor('its tables', lambda: Js('return document.querySelectorAll("tr").length') > 12)
+        pupils_pdf = self.Print()
+        Js('document.getElementById("teacher").click()')
+        teacher_pdf = self.Print()
+        pupils, pupil_pages = PdfText(pupils_pdf)
+        teacher, teacher_pages = PdfText(teacher_pdf)
+        # Ten shots to a page: twelve take two.
+        self.assertEqual((pupil_pages, teacher_pages), (2, 2))
+        print('\nworksheet PDF: %d bytes for %d shots (teacher\'s), %d (pupils\')'
+              % (len(teacher_pdf), len(summaries), len(pupils_pdf)), file=sys.stderr)
+        lines = teacher.splitlines()
+        for number, row in enumerate(summaries, 1):
+            # The row's line: its number, velocity and angle, then the answers in order.
+            ending = row['end']
+            if ending == 'right edge':
+                lands = ['right', 'edge']
+            elif ending == 'top':
+                lands = ['top', '%s–%s' % (row['lands_from'], row['lands_to'])]
+            else:
+                lands = ['%s–%s' % (row['lands_from'], row['lands_to'])]
+            expected = [str(number), row['velocity'], row['angle'] + '°',
+                        Hundredths(int(row['textbook_range_cm'])),
+                        Hundredths(int(row['textbook_peak_cm'])), *lands, row['peak_y'],
+                        row['chart_lands_m'] or '—', '/', row['chart_peak_m']]
+            found = [line.split() for line in lines
+                     if line.split()[:3] == expected[:3]]
+            self.assertEqual(found, [expected], 'shot %d' % number)
+            # The pupils' version: the shot without its answers.
+            pupil_rows = [line.split() for line in pupils.splitlines()
+                          if line.split()[:3] == expected[:3]]
+            self.assertEqual(pupil_rows, [expected[:3]], 'shot %d, pupils' % number)
+        self.assertIn('Textbook', pupils)
+
+
 class English(PageTest):
     def test_prompts_and_status_in_english_and_textbook_values(self):
         OpenPage(INI_V_N)
@@ -1425,13 +1562,13 @@ class English(PageTest):
         self.assertIn('Initial velocity = 50 m/s,   angle = 45°', english())
         self.assertIn('Enter the velocity', english())
         figures = Js('const d = document.getElementById("textbook").dataset;'
-                     'return [Number(d.range), Number(d.peak), Number(d.time)]')
+                     'return [Number(d.rangeCm), Number(d.peakCm), Number(d.timeCs)]')
         theta = math.radians(45)
         expected = [50 ** 2 * math.sin(2 * theta) / 9.81, 50 ** 2 * math.sin(theta) ** 2 / 19.62,
                     2 * 50 * math.sin(theta) / 9.81]
-        for got, want in zip(figures, expected):
-            self.assertAlmostEqual(got, want, delta=0.005)  # whole centimetres, hundredths
+        self.assertEqual(figures, [round(x * 100) for x in expected])
         text = Js('return document.getElementById("textbook").textContent')
+        self.assertIn('Shot 1: 26 circles, landed between x 75 and 78, peak y 19', text)
         self.assertIn('without air', text)
         self.assertIn('g = 9.81 m/s²', text)
         self.assertIn('range 254.84 m, peak height 63.71 m, flight time 7.21 s', text)

@@ -36,7 +36,7 @@
         keyAt: performance.now(),  // the key or tap that started this run
         firstPicture: null,        // when the first picture reached the canvas
         opened: null,              // when graphics opened
-        gifSaved: null,            // {start, end} of the last animation saved
+        gifSaved: null,            // {start, end, percent} of the last animation saved
         said: [],                  // what the live region said, in order
       };
     },
@@ -69,8 +69,8 @@
     said(text) {
       if (loftan.record) loftan.record.said.push(text);
     },
-    gifSaved(start, end) {
-      loftan.record.gifSaved = {start: start, end: end};
+    gifSaved(start, end, percent) {
+      loftan.record.gifSaved = {start: start, end: end, percent: percent};
     },
   };
 })();

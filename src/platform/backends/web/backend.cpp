@@ -6,6 +6,7 @@
 #include <emscripten/em_macros.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -133,10 +134,17 @@ void BoundAnimation(int shots_ended) {
 void TellShot() {
   const shot::Flight& f = shots.Current();
   const shot::Summary s = shots.Summarized();
-  const int ending = s.ending == shot::Ending::kRightEdge ? 1 : s.ending == shot::Ending::kTop ? 2 : 0;
+  const std::string ending(shot::EndingName(s.ending));
+  // Each figure the summary does not know goes as NaN, which the page shows as none.
+  const auto known = [](bool is, double value) { return is ? value : std::nan(""); };
   loftan_web_shot(static_cast<int>(shots.Flights()), f.velocity.c_str(), f.angle.c_str(),
-                  s.circles, ending, s.lands_from, s.lands_to, s.peak_y, s.textbook_known ? 1 : 0,
-                  s.textbook_range_cm, s.textbook_peak_cm, s.textbook_time_cs);
+                  ending.c_str(), s.circles, known(s.lands_known, s.lands_from),
+                  known(s.lands_known, s.lands_to), s.peak_y,
+                  known(s.chart_lands_known, s.chart_lands_m),
+                  known(s.chart_peak_known, s.chart_peak_m),
+                  known(s.textbook_known, s.textbook_range_cm),
+                  known(s.textbook_known, s.textbook_peak_cm),
+                  known(s.textbook_known, s.textbook_time_cs));
   BoundAnimation(static_cast<int>(shots.Flights()));
 }
 

@@ -173,18 +173,20 @@ mergeInto(LibraryManager.library, {
   },
 
   loftan_web_shot__deps: ['$LoftanWeb'],
-  loftan_web_shot: function(shot, velocity, angle, circles, ending, landsFrom, landsTo, peak,
-                            known, rangeCm, peakCm, timeCs) {
+  loftan_web_shot: function(shot, velocity, angle, ending, circles, landsFrom, landsTo, peakY,
+                            chartLandsM, chartPeakM, rangeCm, peakCm, timeCs) {
     // The texts as code page 437 bytes, as text() gives them.
     var bytes = function(ptr) {
       var end = ptr;
       while (HEAPU8[end]) ++end;
       return HEAPU8.slice(ptr, end);
     };
+    var known = function(value) { return isNaN(value) ? null : value; };
     LoftanWeb.page.shot({
-      shot: shot, velocity: bytes(velocity), angle: bytes(angle), circles: circles,
-      ending: ['ground', 'right edge', 'top'][ending], landsFrom: landsFrom, landsTo: landsTo,
-      peak: peak, textbook: known ? {rangeCm: rangeCm, peakCm: peakCm, timeCs: timeCs} : null,
+      shot: shot, velocity: bytes(velocity), angle: bytes(angle), ending: UTF8ToString(ending),
+      circles: circles, landsFrom: known(landsFrom), landsTo: known(landsTo), peakY: peakY,
+      chartLands: known(chartLandsM), chartPeak: known(chartPeakM),
+      textbook: isNaN(rangeCm) ? null : {rangeCm: rangeCm, peakCm: peakCm, timeCs: timeCs},
     });
   },
 

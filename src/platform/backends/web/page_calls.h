@@ -40,14 +40,15 @@ void loftan_web_tone(std::uint32_t divisor);
 // The program asks for a key with none waiting, for the first time since the last key-down
 // (the picture was just presented); keys is the number of key codes it has been given.
 void loftan_web_asking(std::uint32_t keys);
-// Flight number shot (from 1) is over, as the shot watch sums it up (shot_watch.h): the
-// velocity and angle texts (code page 437), its circles, how it ended (0 at the ground, 1 off to
-// the right, 2 out at the top), between which x it left (the program's units; not for the
-// right edge), its highest y, and the textbook's range, peak and time in centimetres and
-// hundredths of a second when known.
-void loftan_web_shot(int shot, const char* velocity, const char* angle, int circles, int ending,
-                     int lands_from, int lands_to, int peak, int known, double range_cm,
-                     double peak_cm, double time_cs);
+// Flight number shot (from 1) is over: its summary (platform/common/shot_watch.h). The velocity
+// and angle texts of its status line (code page 437), its ending ("landing", "right edge",
+// "top"), its circles, where it landed or left at the top (lands_from to lands_to, the
+// program's units), its highest y, the chart labels' reading of both in metres, and the
+// textbook's range and peak in centimetres and time in hundredths of a second; NaN where none.
+void loftan_web_shot(int shot, const char* velocity, const char* angle, const char* ending,
+                     int circles, double lands_from, double lands_to, int peak_y,
+                     double chart_lands_m, double chart_peak_m, double range_cm, double peak_cm,
+                     double time_cs);
 // A GIF file of width x height with the 16 colours of palette (0xRRGGBB, count of them), played
 // for ever when loop; returns its number (> 0), or 0 when the page cannot write one.
 int loftan_web_gif_open(int width, int height, int loop, const std::uint32_t* palette, int count);

@@ -86,21 +86,41 @@ function EntryEnded(entry) {
   ShowEntry(entry, T('entryEnded'));
 }
 
-// A flight is over (the shot watch's figures): said, and the textbook line shows its figures.
+// A flight is over: its summary as the program's backend gives it (the CSV's summary row holds
+// the same numbers). Said, shown on the result line, and kept for the worksheet.
 function ShotOver(result) {
-  const values = {shot: result.shot, circles: result.circles, from: result.landsFrom,
-                  to: result.landsTo, peak: result.peak};
-  const said = {'ground': 'sayLanded', 'right edge': 'sayRightEdge', 'top': 'sayTop'};
-  let text = T(said[result.ending], values);
-  const t = result.textbook;
-  if (t) text += ' ' + T('sayTextbook', {range: Hundredths(t.rangeCm), peak: Hundredths(t.peakCm)});
-  Say(text);
-  ShowTextbook(Glyphs(result.velocity), Glyphs(result.angle), t);
+  const text = ResultText(result);
+  Say(result.textbook ? text + ' ' + T('sayTextbook', TextbookValues(result.textbook)) : text);
+  ShowTextbook(Glyphs(result.velocity), Glyphs(result.angle), result, text);
+  KeepShot(result);
 }
 
-// A whole number of hundredths, as a decimal with two places.
-function Hundredths(n) {
-  return (n / 100).toFixed(2);
+// The program's own figures of a shot, in one sentence.
+function ResultText(result) {
+  const key = {landing: 'resultLanded', top: 'resultTop', 'right edge': 'resultRightEdge'};
+  let text = T(key[result.ending] || 'resultInFlight',
+               {shot: result.shot, circles: result.circles, from: result.landsFrom,
+                to: result.landsTo, peak: result.peakY}) + T('resultUnits');
+  if (result.chartLands !== null && result.chartPeak !== null) {
+    text += T('resultChart', {lands: result.chartLands, peak: result.chartPeak});
+  } else if (result.chartPeak !== null) {
+    text += T('resultChartPeak', {peak: result.chartPeak});
+  } else {
+    text += '.';
+  }
+  return text;
+}
+
+// The textbook's figures in their units: whole hundredths, written exactly.
+function TextbookValues(textbook) {
+  return {range: Hundredths(textbook.rangeCm), peak: Hundredths(textbook.peakCm),
+          time: Hundredths(textbook.timeCs)};
+}
+
+function Hundredths(whole) {
+  const sign = whole < 0 ? '-' : '';
+  const size = Math.abs(whole);
+  return sign + Math.floor(size / 100) + '.' + String(size % 100).padStart(2, '0');
 }
 
 // The live region: a new text replaces the last, so each is read once.

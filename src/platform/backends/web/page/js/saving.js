@@ -45,7 +45,44 @@ document.getElementById('save-animation').addEventListener('click', () => {
     ConsoleLine('Save animation: ' + saved.error);
     return;
   }
-  Tell('gifSaved', saved.start, saved.end);
+  const percent = Math.round(Number(document.getElementById('animation-speed').value) * 100);
+  Tell('gifSaved', saved.start, saved.end, percent);
   ShowSaveStatus('');
-  Download(new Blob([saved.bytes], {type: 'image/gif'}), 'loftan.gif');
+  Download(new Blob([SlowedGif(saved.bytes, percent)], {type: 'image/gif'}), 'loftan.gif');
 });
+
+// Slow motion as loftan-headless --gif-speed makes it: the file's clock stretched by
+// 100 / percent, each frame starting at its stretched time rounded down to a hundredth, so the
+// delays never drift. The recorder's file is rewritten in place of its delays only. A delay holds
+// at most 65535 hundredths: a still picture longer than that once slowed is cut to it.
+function SlowedGif(bytes, percent) {
+  if (percent >= 100) return bytes;
+  const out = bytes.slice();
+  const skipBlocks = (at) => {
+    while (out[at] !== 0) at += out[at] + 1;
+    return at + 1;
+  };
+  const tableBytes = (packed) => (packed & 0x80) ? 3 << ((packed & 7) + 1) : 0;
+  let at = 13 + tableBytes(out[10]);  // the header, the screen descriptor and its colours
+  let startCs = 0;
+  let slowedCs = 0;
+  while (at < out.length && out[at] !== 0x3B) {
+    if (out[at] === 0x21 && out[at + 1] === 0xF9) {
+      startCs += out[at + 4] | out[at + 5] << 8;
+      const end = Math.floor(startCs * 100 / percent);
+      const delay = Math.min(end - slowedCs, 65535);
+      slowedCs = end;  // past a cut, the next frame starts on time
+      out[at + 4] = delay & 0xFF;
+      out[at + 5] = delay >> 8;
+      at = skipBlocks(at + 2);
+    } else if (out[at] === 0x21) {
+      at = skipBlocks(at + 2);
+    } else if (out[at] === 0x2C) {
+      at += 10 + tableBytes(out[at + 9]) + 1;  // the descriptor, its colours, the code size
+      at = skipBlocks(at);
+    } else {
+      break;  // not the recorder's file: left as far as it was read
+    }
+  }
+  return out;
+}

@@ -90,23 +90,26 @@ function Meaning(shown) {
 function ClearTextbook() {
   textbook.hidden = true;
   textbook.textContent = '';
-  for (const name of ['range', 'peak', 'time']) delete textbook.dataset[name];
+  for (const name of Object.keys(textbook.dataset)) delete textbook.dataset[name];
 }
 
-// The textbook's figures for a shot's velocity and angle texts (in centimetres and hundredths
-// of a second, from the shot watch); none when they are unknown.
-function ShowTextbook(v, a, figures) {
+// The result line: the program's figures of the last shot (result_text) beside the textbook's
+// for its velocity and angle texts, when they are numbers.
+function ShowTextbook(v, a, result, result_text) {
   ClearTextbook();
-  if (!figures) return;
-  const range = Hundredths(figures.rangeCm);
-  const peak = Hundredths(figures.peakCm);
-  const time = Hundredths(figures.timeCs);
-  textbook.dataset.range = range;
-  textbook.dataset.peak = peak;
-  textbook.dataset.time = time;
-  const label = document.createElement('span');
-  label.className = 'label';
-  label.textContent = T('textbookLabel', {v: v, a: a});
-  textbook.append(label, T('textbookFigures', {range: range, peak: peak, time: time}));
+  textbook.dataset.circles = result.circles;
+  textbook.dataset.ending = result.ending;
+  textbook.dataset.peakY = result.peakY;
+  if (result.landsFrom !== null) textbook.dataset.landsFrom = result.landsFrom;
+  textbook.append(result_text);
+  if (result.textbook) {
+    textbook.dataset.rangeCm = result.textbook.rangeCm;
+    textbook.dataset.peakCm = result.textbook.peakCm;
+    textbook.dataset.timeCs = result.textbook.timeCs;
+    const label = document.createElement('span');
+    label.className = 'label';
+    label.textContent = T('textbookLabel', {v: v, a: a});
+    textbook.append(' ', label, T('textbookFigures', TextbookValues(result.textbook)));
+  }
   textbook.hidden = false;
 }

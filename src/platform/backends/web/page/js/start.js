@@ -243,6 +243,9 @@ window.loftan = {
   start: Start,
   version: kVersion,
   lastSaved: null,
+  // Save animation's slow motion on any of the recorder's files (tests hold it to the rule).
+  slowedGif: (bytes, percent) => SlowedGif(bytes, percent),
+  worksheet: null,  // the address of the last worksheet opened
 };
 
 againButton.addEventListener('click', () => Start(null));

@@ -43,16 +43,20 @@ const kStrings = {
   sayNothingTyped: 'Nothing typed yet.',
   sayRefused: 'Not a number: asked again.',
   sayRefused90: 'The angle 90 is refused: asked again.',
-  sayLanded: 'Shot {shot}: {circles} circles, landed between x {from} and {to}; peak y {peak} ' +
-      '(the program\'s units).',
-  sayRightEdge: 'Shot {shot}: {circles} circles, went off the right edge; peak y {peak} (the ' +
-      'program\'s units).',
-  sayTop: 'Shot {shot}: {circles} circles, went out at the top between x {from} and {to}; ' +
-      'peak y {peak} (the program\'s units).',
-  sayTextbook: 'Textbook without air: range {range} m, peak {peak} m.',
+  // A shot's result, from the program's summary of it; {units} says how to read x and y.
+  resultLanded: 'Shot {shot}: {circles} circles, landed between x {from} and {to}, peak y {peak}',
+  resultTop: 'Shot {shot}: {circles} circles, left the top between x {from} and {to}, peak y ' +
+      '{peak}',
+  resultRightEdge: 'Shot {shot}: {circles} circles, went off the right edge after x 627, ' +
+      'peak y {peak}',
+  resultInFlight: 'Shot {shot}: {circles} circles, peak y {peak}',
+  resultUnits: ' (the program\'s units)',
+  resultChart: '; on the chart\'s labels: lands at {lands} m, peak {peak} m.',
+  resultChartPeak: '; on the chart\'s labels: peak {peak} m.',
+  sayTextbook: 'Textbook without air: range {range} m, peak {peak} m, time {time} s.',
   sayTools: 'Focus on the tools. Tab and Shift+Tab move through the page; Tab back to the ' +
       'picture, or click it, to type into the program again.',
-  // The textbook line under the picture
+  // The result line under the picture
   textbookLabel: 'Textbook values without air (g = 9.81 m/s²) for {v} m/s at {a}°: ',
   textbookFigures: 'range {range} m, peak height {peak} m, flight time {time} s. The chart ' +
       'differs: see the manual, "For teachers".',
@@ -66,6 +70,30 @@ const kStrings = {
   linkBadHex: 'bad escape {escape}: \\x needs two hex digits, as in \\x1B',
   linkBadEscape: 'bad escape {escape} (known: \\r \\e \\t \\n \\\\ \\xNN)',
   linkTooLong: 'more than {max} keys',
+  // The worksheet
+  sheetTitle: 'Loftan: predict, then shoot',
+  sheetAbout: 'For each shot, write your prediction of the range and the peak height first; ' +
+      'then compare with the textbook (no air, g = 9.81 m/s²) and with where Loftan\'s ball ' +
+      'went (x and y in the program\'s units, and as read on its chart\'s labels).',
+  sheetTeacher: 'Teacher\'s version (with the answers); untick for the pupils\' version',
+  sheetNumber: 'Shot',
+  sheetVelocity: 'Velocity (m/s)',
+  sheetAngle: 'Angle',
+  sheetPredictRange: 'My range (m)',
+  sheetPredictPeak: 'My peak (m)',
+  sheetTextbookRange: 'Textbook range (m)',
+  sheetTextbookPeak: 'Textbook peak (m)',
+  sheetLanding: 'Loftan: lands at x',
+  sheetPeakY: 'Loftan: peak y',
+  sheetChartHead: 'Chart labels: lands / peak (m)',
+  sheetPicture: 'The flight',
+  sheetLands: '{from}–{to}',
+  sheetTop: 'top\u00a0{from}–{to}',  // kept on one line
+  sheetRightEdge: 'right\u00a0edge',
+  sheetInFlight: 'in\u00a0flight',
+  sheetChart: '{lands} / {peak}',
+  sheetPictureAlt: 'The screen after shot {shot}',
+  sheetNoShots: 'No shots yet: shoot in Loftan first, then press Worksheet again.',
   // The animation's bound
   animationFrom: 'The animation starts at shot {shot}: the oldest shots were dropped to keep ' +
       'it under {mb} MB.',
