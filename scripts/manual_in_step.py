@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Tells whether a translation of the manual is in step with the manual: the same headings
 (levels, in order), and in each section the same tables (rows and columns), the same code
-blocks byte for byte, the same generated blocks and the same inline code (commands, options,
-file names, keys). Prose is not compared; the generated blocks' contents are checked by their
+blocks byte for byte, the same generated blocks, the same inline code (commands, options,
+file names, keys) and the same numbers (as runs of digits, so 3.4 and its Serbian 3,4 are one).
+Prose is not compared otherwise; the generated blocks' contents are checked by their
 scripts. scripts/manual_in_step.py [MANUAL [TRANSLATION...]] (default: docs/manual.md and
 docs/manual.sr.md); status 1 with each difference named by its section."""
 
@@ -19,6 +20,7 @@ FENCE = re.compile(r"^(```+|~~~+)")
 GENERATED = re.compile(r"^<!-- (\S+) begin -->$")
 CODE_SPAN = re.compile(r"(`+)(.+?)\1")
 CELL_BAR = re.compile(r"(?<!\\)\|")
+DIGITS = re.compile(r"\d+")
 
 
 class Section:
@@ -28,6 +30,7 @@ class Section:
         self.code_blocks = []   # each with its fences, as written
         self.generated = []     # the names of the generated blocks
         self.code_spans = collections.Counter()
+        self.numbers = collections.Counter()
 
 
 def cells(row):
@@ -68,6 +71,7 @@ def sections(text):
         if generated:
             here.generated.append(generated.group(1))
         here.code_spans.update(span for _, span in CODE_SPAN.findall(bare))
+        here.numbers.update(DIGITS.findall(CODE_SPAN.sub("", bare)))
     return found
 
 
@@ -85,7 +89,8 @@ def shape(table):
 def signature(section):
     return (section.heading[0] if section.heading else 0,
             tuple(tuple(table) for table in section.tables), tuple(section.code_blocks),
-            tuple(section.generated), tuple(sorted(section.code_spans.items())))
+            tuple(section.generated), tuple(sorted(section.code_spans.items())),
+            tuple(sorted(section.numbers.items())))
 
 
 def differences(manual, translation):
@@ -133,16 +138,16 @@ def compare(a, b):
     if a.generated != b.generated:
         faults.append(f"{where}: generated blocks {a.generated}, in the translation "
                       f"{b.generated}")
-    missing = a.code_spans - b.code_spans
-    extra = b.code_spans - a.code_spans
-    if missing or extra:
-        parts = []
-        if missing:
-            parts.append("only in the manual " + ", ".join(map(repr, sorted(missing))))
-        if extra:
-            parts.append("only in the translation " + ", ".join(map(repr, sorted(extra))))
-        faults.append(f"{where}: inline code differs: " + "; ".join(parts))
+    faults += counted(f"{where}: inline code differs", a.code_spans, b.code_spans, repr)
+    faults += counted(f"{where}: numbers differ", a.numbers, b.numbers, str)
     return faults
+
+
+def counted(what, ours, theirs, show):
+    """A fault naming what only one of two counts holds, or none."""
+    parts = [f"only in the {side} " + ", ".join(map(show, sorted(only.elements())))
+             for side, only in [("manual", ours - theirs), ("translation", theirs - ours)] if only]
+    return [f"{what}: " + "; ".join(parts)] if parts else []
 
 
 def main():

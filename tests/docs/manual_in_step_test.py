@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The manuals' in-step check: the real pair passes, and each kind of planted difference in the
-translation is found and named by its section."""
+"""The manuals' in-step check: the real pair passes (3.4 and the Serbian 3,4 being one number),
+and each kind of planted difference in the translation is found and named by its section."""
 
 import pathlib
 import sys
@@ -34,6 +34,10 @@ PLANTED = [
     ("an option in the prose changed", "Za prezentacije koristite `--scale`.",
      "Za prezentacije koristite `--scales`.",
      ["'### Which shots make good pictures'", "'--scale'", "'--scales'"]),
+    ("a figure in the prose changed", "najviše 16 MB", "najviše 32 MB",
+     ["'### In a browser'", "numbers differ: only in the manual 16; only in the translation 32"]),
+    ("a decimal in Serbian notation changed", "oko 3,4 m po pikselu",
+     "oko 3,5 m po pikselu", ["'### How Loftan computes a flight'", "only in the manual 4"]),
 ]
 
 
