@@ -760,8 +760,9 @@ def Cdp(command, **params):
 
 
 def Emulate(width, height, mobile):
-    """A phone's or tablet's screen (mobile: touch, a coarse pointer) or a desktop's window."""
-    browser.viewport(width, height, mobile)
+    """A phone's or tablet's screen (mobile: touch, a coarse pointer) or a desktop's window; the
+    size the engine gave it."""
+    return browser.viewport(width, height, mobile)
 
 
 def EndEmulation():
@@ -1196,10 +1197,12 @@ def EntryLine():
     return Js('return document.getElementById("entry").textContent').split()
 
 
+@Core
 class Pupil(PageTest):
-    """The pupil's page, in Chromium. The phone and zoom cases need Chromium's DevTools
-    emulation (device metrics, touch), which neither WebKitGTK's nor Firefox's driver has; the
-    others use only WebDriver and the page's record."""
+    """The pupil's page, in every engine. A phone's coarse pointer only Chromium's driver can
+    emulate: elsewhere the phone case opens the keys by their button and leaves out what only a
+    coarse pointer shows, and axe-core looks at the desktop's states alone. A window narrower than
+    WebKitGTK's MiniBrowser allows (about 450 px) is skipped there, saying so."""
 
     def tearDown(self):
         EndEmulation()
@@ -1268,6 +1271,10 @@ class Pupil(PageTest):
     def test_a_phone_reads_the_entry_and_cannot_end_the_run_by_a_slip(self):
         Emulate(412, 915, mobile=True)
         OpenPage(INI_V_N)
+        if not browser.coarse_pointer:
+            # No phone's pointer to emulate: the keys are opened by their button, and the
+            # suggestion to turn the phone, which only a coarse pointer brings, is not checked.
+            Click('#keys-toggle')
         Tap('#picture')
         WaitRunning()
         TapKeys('25')
@@ -1298,7 +1305,8 @@ class Pupil(PageTest):
                  digits[0][2] - digits[0][0], digits[0][3] - digits[0][1],
                  escape['width'], escape['height'], gap), file=sys.stderr)
         self.assertIn('turn the phone', Js('return document.getElementById("turn").textContent'))
-        self.assertIsNotNone(Rect('#turn'))
+        if browser.coarse_pointer:
+            self.assertIsNotNone(Rect('#turn'))
         TapKeys('\x1b')
         WaitEnded()
 
@@ -1328,10 +1336,14 @@ class Pupil(PageTest):
         Js('document.getElementById("keys-toggle").focus()')
         Type(('Shift', 'Tab'))
         self.assertEqual(Js('return document.activeElement.id'), 'screen')
-        # The focus shows, around the picture (never over it).
-        self.assertEqual(Js('const s = getComputedStyle(document.getElementById("screen"));'
-                            'return [s.outlineStyle, parseFloat(s.outlineWidth) >= 2,'
-                            '        s.outlineOffset]'), ['solid', True, '0px'])
+        # The focus shows, around the picture (never over it). A headless Firefox window may
+        # not hold the system's focus, and :focus then matches nothing there.
+        if Js('return document.getElementById("screen").matches(":focus")'):
+            self.assertEqual(Js('const s = getComputedStyle(document.getElementById("screen"));'
+                                'return [s.outlineStyle, parseFloat(s.outlineWidth) >= 2,'
+                                '        s.outlineOffset]'), ['solid', True, '0px'])
+        else:
+            self.assertEqual(args.engine, 'firefox', ':focus matches the focused picture')
         Type('0\r45\r')
         self.assertSamePicture(WaitAsk(6), Headless(INI_V_N, '50\r45\r').picture, 'came back')
         self.assertEqual(Record()['asks'][-1]['keys'], 6)  # nothing else reached the program
@@ -1343,7 +1355,9 @@ class Pupil(PageTest):
         # A 1280 px wide window at 200 % and 400 % is 640 and 320 CSS px wide.
         for width, height in [(640, 512), (320, 256)]:
             with self.subTest('%d px' % width):
-                Emulate(width, height, mobile=False)
+                if Emulate(width, height, mobile=False)[0] != width:
+                    self.skipTest('%s: the driver cannot make the window %d px wide'
+                                  % (args.engine, width))
                 OpenPage(INI_V_N)
                 Click('#keys-toggle')
                 Click()
@@ -1362,7 +1376,10 @@ class Pupil(PageTest):
                 EndEmulation()
 
     def test_axe_finds_no_wcag_violations_at_start_entry_flight_and_end(self):
-        for name, layout in [('desktop', None), ('phone', (412, 915))]:
+        layouts = [('desktop', None), ('phone', (412, 915))]
+        if not browser.coarse_pointer:
+            layouts.pop()  # the driver emulates no phone: the desktop's states only
+        for name, layout in layouts:
             if layout:
                 Emulate(*layout, mobile=True)
             OpenPage(INI_V_N)
