@@ -16,9 +16,9 @@ run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboo
 # typed into with xdotool, captured with ImageMagick; setxkbmap: the window's keypad test types
 # under a layout with a decimal comma; the native build makes the desktop files too (the
 # changelog and manual page by Python, Python-Markdown, dpkg-architecture); the Python test
-# support's own test reads pictures with PIL.
+# support's own test reads pictures with PIL; the flights table is opened in LibreOffice Calc.
 native_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool imagemagick
-  libmpfr-dev x11-xkb-utils python3 python3-markdown dpkg-dev python3-pil)
+  libmpfr-dev x11-xkb-utils python3 python3-markdown dpkg-dev python3-pil libreoffice-calc-nogui)
 # The fuzz targets build with clang's libFuzzer.
 fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
 test_packages=("${native_packages[@]}" "${fuzz_packages[@]}")
