@@ -35,11 +35,13 @@ WORDS = {
         "right edge, peak {y}": "desna ivica, vrh {y}",
         "top at x {x}": "gore kod x {x}",
         "Where each shot ends on the chart: the last circle's x × the highest y, in the "
-        "program's units (the plot area is x 0 to 627, y 0 to 469); \"right edge\": still in "
-        "flight at x 627; \"top\": it rose above y 469.":
+        "program's units (circles at x 0 to 627 and y 0 to 469, of which the picture shows x 0 "
+        "to 599 and y 0 to 400); \"right edge\": still in flight at x 627; \"top\": it rose "
+        "above y 469.":
         "Gde se svaki hitac završava na grafiku: x poslednjeg kruga × najveće y, u jedinicama "
-        "programa (oblast grafika je od x 0 do 627, od y 0 do 469); \"desna ivica\": još u letu "
-        "kod x 627; \"gore\": podigao se iznad y 469.",
+        "programa (krugovi od x 0 do 627 i od y 0 do 469, od čega slika prikazuje x od 0 do 599 "
+        "i y od 0 do 400); \"desna ivica\": još u letu kod x 627; \"gore\": podigao se iznad "
+        "y 469.",
         # glossary_table.py: the table's head, then the tsv's "where" column and the notes
         # after an English meaning
         "Where": "Gde",

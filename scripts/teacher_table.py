@@ -137,9 +137,9 @@ def blocks(headless):
         say = manual_blocks.words(lang)
         lines = comparison(flights, lang)
         lines += ["", say("Where each shot ends on the chart: the last circle's x × the highest "
-                          "y, in the program's units (the plot area is x 0 to 627, y 0 to 469); "
-                          "\"right edge\": still in flight at x 627; \"top\": it rose above y "
-                          "469."), ""]
+                          "y, in the program's units (circles at x 0 to 627 and y 0 to 469, of "
+                          "which the picture shows x 0 to 599 and y 0 to 400); \"right edge\": "
+                          "still in flight at x 627; \"top\": it rose above y 469."), ""]
         lines += grid(grid_flights, lang)
         return "\n".join(lines) + "\n"
     return block
