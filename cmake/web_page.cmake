@@ -1,12 +1,13 @@
 # Puts the Loftan page together (cmake -P): page/index.html with page.css and the page's
 # scripts in their places (SCRIPTS: the files of page/js/, comma-separated, in the order they
-# are joined into the page's one closure), and in them the sample loftan.ini, the glossary's English renderings, the GIF
+# are joined into the page's one closure), and in them the sample loftan.ini, the glossary's English renderings, the
+# catalogues of the page's texts in other languages (CATALOGUES, made by scripts/catalogues.py), the GIF
 # encoder (omggif, behind the program's own recorder), and the version; the program's module either as a script file beside
 # the page (loftan.js) or, given INLINE_MODULE, inside the page itself.
 # Given NOTICES_DIR, its LICENSE.txt and THIRD-PARTY.txt go in a comment at the top: the
 # single page travels without the licence files beside it.
 #   cmake -DPAGE_DIR=... -DSCRIPTS=start.js,... -DSAMPLE_INI=... -DGLOSSARY=docs/glossary.tsv -DGIF_ENCODER=omggif.js
-#         -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] [-DNOTICES_DIR=site] -P this
+#         -DCATALOGUES=catalogues.json -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] [-DNOTICES_DIR=site] -P this
 cmake_minimum_required(VERSION 3.25)
 file(READ "${PAGE_DIR}/index.html" page)
 file(READ "${PAGE_DIR}/page.css" style)
@@ -58,6 +59,16 @@ foreach(row IN LISTS rows)
   string(APPEND glossary "    [${entry}],\n")
 endforeach()
 string(REPLACE "/*@GLOSSARY@*/" "${glossary}" script "${script}")
+# The catalogues of the page's texts (JSON, with every < escaped, so it cannot end the script).
+file(READ "${CATALOGUES}" catalogues)
+string(REPLACE "/*@CATALOGUES@*/{}" "${catalogues}" script "${script}")
+# MANUALS: the manuals beside the page other than manual.html, comma-separated.
+set(manuals "")
+string(REPLACE "," ";" manual_list "${MANUALS}")
+foreach(manual IN LISTS manual_list)
+  string(APPEND manuals ", '${manual}'")
+endforeach()
+string(REPLACE "/*@MANUALS@*/" "${manuals}" script "${script}")
 string(REPLACE "@VERSION@" "${VERSION}" script "${script}")
 if(DEFINED INLINE_MODULE)
   string(REPLACE "const kOneFile = false;" "const kOneFile = true;" script "${script}")

@@ -16,17 +16,20 @@ run_packages=(g++ cmake make pkg-config libpng-dev libgif-dev libsdl2-dev libboo
 # typed into with xdotool, captured with ImageMagick; setxkbmap: the window's keypad test types
 # under a layout with a decimal comma; the native build makes the desktop files too (the
 # changelog and manual page by Python, Python-Markdown, dpkg-architecture); the Python test
-# support's own test reads pictures with PIL; the flights table is opened in LibreOffice Calc.
+# support's own test reads pictures with PIL; the flights table is opened in LibreOffice Calc;
+# the catalogues' test runs gettext's tools.
 native_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool imagemagick
-  libmpfr-dev x11-xkb-utils python3 python3-markdown dpkg-dev python3-pil libreoffice-calc-nogui)
+  libmpfr-dev x11-xkb-utils python3 python3-markdown dpkg-dev python3-pil libreoffice-calc-nogui
+  gettext)
 # The fuzz targets build with clang's libFuzzer.
 fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
 test_packages=("${native_packages[@]}" "${fuzz_packages[@]}")
 # The web page: emscripten (with the Boost headers the program's arithmetic needs) and Python
 # for serving it; its tests drive Debian's Chromium with Selenium and read pictures with PIL.
 # Its icons come from the native icon program (the "run" tools), its manual page from
-# python3-markdown, its GIF encoder through npm (in the nodejs package here).
-web_packages=(emscripten libboost1.81-dev python3 "${run_packages[@]}" python3-markdown nodejs)
+# python3-markdown, its GIF encoder through npm (in the nodejs package here), its texts in
+# other languages from po/ through gettext's tools.
+web_packages=(emscripten libboost1.81-dev python3 "${run_packages[@]}" python3-markdown nodejs gettext)
 web_test_packages=("${native_packages[@]}" "${web_packages[@]}" chromium chromium-driver python3-selenium
   python3-pil poppler-utils)
 # The same tests in WebKitGTK (its MiniBrowser through WebKitWebDriver, on an Xvfb display) and

@@ -1602,6 +1602,162 @@ class English(PageTest):
         self.assertGreater(Js('return document.querySelectorAll("table").length'), 0)
 
 
+def OpenInLanguage(accept, stored=None, ini=INI_V_N):
+    """Opens the page in a browser whose languages are accept (its Accept-Language and
+    navigator.languages, without q values: Chromium's override keeps them in the names), with
+    stored (or nothing) remembered from the language menu."""
+    Cdp('Emulation.setUserAgentOverride', userAgent=Js('return navigator.userAgent'),
+        acceptLanguage=accept)
+    browser.get(server_url)
+    Js('localStorage.clear();'
+       'if (arguments[0]) localStorage.setItem("loftan.language", arguments[0]);', stored)
+    OpenPage(ini)
+
+
+def PseudoCatalogue():
+    """The pseudo-locale's catalogue, made from po/loftan.pot as the tests need it."""
+    with tempfile.TemporaryDirectory() as folder:
+        output = os.path.join(folder, 'pseudo.json')
+        subprocess.run([sys.executable, os.path.join(SOURCE, 'scripts', 'catalogues.py'),
+                        'pseudo', os.path.join(SOURCE, 'po', 'loftan.pot'), output], check=True)
+        with open(output, encoding='utf-8') as f:
+            return json.load(f)
+
+
+# What does not fit: a text cut off in its box, an element past the window's sides, two items
+# of one row or group over each other, and sideways scrolling.
+MISFITS_SCRIPT = r"""
+const width = document.documentElement.clientWidth;
+const found = [];
+const shown = (e) => !e.closest('[hidden], .unseen') && e.getClientRects().length > 0 &&
+    getComputedStyle(e).visibility !== 'hidden';
+const name = (e) => (e.id ? '#' + e.id : e.tagName.toLowerCase()) + ' "' +
+    e.textContent.trim().slice(0, 30) + '"';
+for (const e of document.querySelectorAll(
+         'button, select, summary, legend, label, a, p, span, h2, textarea')) {
+  if (!shown(e)) continue;
+  const r = e.getBoundingClientRect();
+  if (r.left < -0.5 || r.right > width + 0.5) found.push(name(e) + ' outside the window');
+  const style = getComputedStyle(e);
+  if (style.display === 'inline') continue;
+  if (e.scrollWidth > e.clientWidth + 1) {
+    found.push(name(e) + ' cut off at the side (' + e.scrollWidth + ' > ' + e.clientWidth + ')');
+  }
+  if (style.overflowY !== 'visible' && e.tagName !== 'TEXTAREA' &&
+      e.scrollHeight > e.clientHeight + 1) {
+    found.push(name(e) + ' cut off below');
+  }
+}
+for (const group of ['#tools', '#keypad', '#pad', '#again-row', '#entry']) {
+  const items = [...document.querySelectorAll(group + ' > *')].filter(shown);
+  for (let i = 0; i < items.length; i++) {
+    for (let j = i + 1; j < items.length; j++) {
+      // Line by line: a text that wraps is not its bounding box.
+      const over = [...items[i].getClientRects()].some((a) => a.width > 0 &&
+          [...items[j].getClientRects()].some((b) => b.width > 0 && a.left < b.right - 0.5 &&
+              b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5));
+      if (over) found.push(name(items[i]) + ' over ' + name(items[j]));
+    }
+  }
+}
+if (document.documentElement.scrollWidth > width) found.push('sideways scrolling');
+return found;
+"""
+
+SHOWN_SCRIPT = """
+return {language: loftan.language, lang: document.documentElement.lang,
+        keys: document.getElementById('keys-toggle').textContent,
+        manual: document.getElementById('manual-link').getAttribute('href'),
+        screenLine: !document.getElementById('english').hidden,
+        empty: [...document.querySelectorAll('[data-t], [data-t-marked]')]
+            .filter((e) => !e.textContent.trim() || /undefined/.test(e.textContent))
+            .map((e) => e.dataset.t || e.dataset.tMarked)};
+"""
+
+
+class Languages(PageTest):
+    def tearDown(self):
+        EndEmulation()
+        Cdp('Emulation.setUserAgentOverride', userAgent=Js('return navigator.userAgent'),
+            acceptLanguage='en-US')
+        Js('localStorage.removeItem("loftan.language")')
+        super().tearDown()
+
+    def test_the_browser_languages_pick_the_catalogue_and_the_menu_is_remembered(self):
+        serbian_manual = os.path.exists(os.path.join(args.site, 'manual.sr.html'))
+        sr_manual = 'manual.sr.html' if serbian_manual else 'manual.html'
+        # the browser's languages, the menu's stored choice; then what the page shows
+        cases = [
+            ('sr-Latn-RS,sr', None, 'sr@latin', 'sr-Latn', 'Tasteri', sr_manual, False),
+            ('sr-RS,en', None, 'sr', 'sr', 'Тастери', sr_manual, False),
+            ('sr-Cyrl', None, 'sr', 'sr', 'Тастери', sr_manual, False),
+            ('de-AT,de', None, 'de', 'de', 'Tasten', 'manual.html', True),
+            ('fr-FR,de', None, 'de', 'de', 'Tasten', 'manual.html', True),
+            ('fr-FR,ja', None, 'en', 'en', 'Keys', 'manual.html', True),
+            ('en-GB,de', None, 'en', 'en', 'Keys', 'manual.html', True),
+            ('sr-Latn-RS', 'de', 'de', 'de', 'Tasten', 'manual.html', True),
+            ('de', 'en', 'en', 'en', 'Keys', 'manual.html', True),
+            ('de', 'xx-not-a-catalogue', 'de', 'de', 'Tasten', 'manual.html', True),
+        ]
+        for accept, stored, language, lang, keys, manual, line in cases:
+            with self.subTest(accept=accept, stored=stored):
+                OpenInLanguage(accept, stored)
+                self.assertEqual(Js(SHOWN_SCRIPT),
+                                 {'language': language, 'lang': lang, 'keys': keys,
+                                  'manual': manual, 'screenLine': line, 'empty': []})
+        # Every catalogue is in the menu, named in its own language; the choice outlives a
+        # reload, whatever the browser prefers.
+        OpenInLanguage('sr-Latn')
+        options = Js('return [...document.querySelectorAll("#language option")]'
+                     '.map((o) => [o.value, o.textContent])')
+        self.assertEqual(options, [['en', 'English'], ['de', 'Deutsch'],
+                                   ['sr', 'Српски (ћирилица)'], ['sr@latin', 'Srpski (latinica)']])
+        Js('const menu = document.getElementById("language"); menu.value = "de";'
+           'menu.dispatchEvent(new Event("change"))')
+        self.assertEqual(Js(SHOWN_SCRIPT)['keys'], 'Tasten')
+        browser.refresh()
+        WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
+        self.assertEqual(Js(SHOWN_SCRIPT)['language'], 'de')
+
+    def test_a_run_speaks_the_language_and_its_picture_stays_the_programs(self):
+        OpenInLanguage('de')
+        Click()
+        WaitRunning()
+        Type('50\r45\r')
+        picture = WaitAsk(6)
+        WaitSaid('Wurf 1: Kreise')
+        self.assertIn('Anfangsgeschwindigkeit = 50 m/s,   Winkel = 45°',
+                      Js('return document.getElementById("english-text").textContent'))
+        self.assertIn('Wurfweite 254.84 m',
+                      Js('return document.getElementById("textbook").textContent'))
+        self.assertSamePicture(picture, Headless(INI_V_N, '50\r45\r').picture, 'German page')
+        Type('\x1b')
+        WaitEnded()
+        self.assertEqual(Js('return document.getElementById("message-text").textContent'),
+                         'Loftan wurde beendet: Escape wurde gedrückt.')
+
+    def test_no_text_is_cut_off_or_overlapping_in_any_catalogue_or_the_pseudo_locale(self):
+        pseudo = PseudoCatalogue()
+        self.assertTrue(all(text.startswith('[') and text.endswith(']')
+                            for key, text in pseudo['texts'].items() if key != 'manualFile'))
+        for width, height, mobile in [(412, 915, True), (1024, 768, False)]:
+            for language in ['en', 'sr@latin', 'sr', 'de', 'pseudo']:
+                with self.subTest(size='%dx%d' % (width, height), language=language):
+                    Emulate(width, height, mobile)
+                    OpenInLanguage('en', None if language == 'pseudo' else language)
+                    if language == 'pseudo':
+                        Js('loftan.addCatalogue("pseudo", arguments[0])', pseudo)
+                    if not mobile:
+                        browser.find_element('id', 'keys-toggle').click()
+                    Js('document.getElementById("console-box").open = true')
+                    self.assertEqual(Js(MISFITS_SCRIPT), [], 'at the start')
+                    Js('loftan.start(null)')
+                    WaitRunning()
+                    Type('\x1b')
+                    WaitEnded()
+                    self.assertEqual(Js(MISFITS_SCRIPT), [], 'at the end')
+
+
 class SettingsBounds(PageTest):
     def Note(self):
         return Js('const n = document.getElementById("ini-status");'

@@ -42,7 +42,7 @@ document.getElementById('save-animation').addEventListener('click', () => {
   const saved = run && run.api ? run.api.saveAnimation() : null;
   if (!saved) return;
   if (saved.error) {
-    ConsoleLine('Save animation: ' + saved.error);
+    ConsoleLine(T('consoleSaveAnimation', {error: saved.error}));
     return;
   }
   const percent = Math.round(Number(document.getElementById('animation-speed').value) * 100);

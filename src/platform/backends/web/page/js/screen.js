@@ -1,4 +1,4 @@
-// What the screen shows, in English (from the glossary), and the textbook's figures for the
+// What the screen shows, in the page's language (the glossary's English, or its catalogue's), and the textbook's figures for the
 // last shot (the shot watch's, platform/common/shot_watch.h).
 
 // The glossary (docs/glossary.tsv): id, where it shows, the text as shown, English.
@@ -75,7 +75,7 @@ function Meaning(shown) {
   for (const known of kTexts) {
     const match = known.pattern.exec(shown);
     if (!match) continue;
-    let english = known.english;
+    let english = GlossaryText(known.id, known.english);
     for (const [name, value] of Object.entries(match.groups || {})) {
       english = english.replace('{' + name + '}', value);
     }

@@ -28,9 +28,7 @@ function Load() {
   if (stored && typeof stored.bytes === 'string') {
     // Only bytes are ever stored: anything else is a damaged store, neither shown nor used.
     if (/[^\x00-\xFF]/.test(stored.bytes)) {
-      Note('The stored loftan.ini is damaged (it holds characters that are not bytes) and is ' +
-           'not used: the sample is shown and given to the program; "Back to the sample" or ' +
-           'any change stores it.');
+      Note(T('iniDamaged'));
       return {present: true, bytes: kSampleIni};
     }
     return {present: stored.present !== false, bytes: stored.bytes.slice(0, kMaxIniBytes)};
@@ -44,7 +42,7 @@ function Save(file, note) {
     localStorage.setItem(kStorageKey, JSON.stringify(file));
     Note(note || '');
   } catch (e) {
-    Note('not saved: ' + ((e && e.message) || e) + ' (the file lasts until the page closes)');
+    Note(T('iniNotSaved', {error: (e && e.message) || e}));
   }
 }
 
@@ -157,7 +155,7 @@ editor.addEventListener('input', () => {
   if (bytes.length > kMaxIniBytes) {
     bytes = bytes.slice(0, kMaxIniBytes);
     editor.value = View(bytes);
-    note = 'Cut to ' + kMaxIniBytes + ' bytes: the program reads only the first few.';
+    note = T('iniCut', {max: kMaxIniBytes});
   }
   file = {present: true, bytes: bytes};
   Save(file, note);

@@ -49,7 +49,7 @@ function ShowMessage(text, again) {
 function ConsoleLine(line) {
   consoleArea.textContent += line + '\n';
   consoleArea.scrollTop = consoleArea.scrollHeight;
-  consoleLast.textContent = 'Console: ' + line;
+  consoleLast.textContent = T('consoleLast', {line: line});
   Tell('console', line);
 }
 
@@ -117,7 +117,7 @@ function Start(firstKey) {
     ShowLoading();
   }
   consoleArea.textContent = '';
-  consoleLast.textContent = 'Console';
+  consoleLast.textContent = T('consoleName');
   lastPicture.hidden = true;
   ShowSaveStatus('');
   Tell('starting');
@@ -241,6 +241,13 @@ window.loftan = {
   // The animation's bound in bytes, from the next start on (tests set a small one).
   set animationCap(bytes) { animationCap = bytes; },
   start: Start,
+  // A catalogue of the page's texts added (tests add generated ones), then shown.
+  addCatalogue(code, catalogue) {
+    kCatalogues[code] = catalogue;
+    ChangeLanguage(code);
+  },
+  get language() { return language; },
+  manuals: kManuals,
   version: kVersion,
   lastSaved: null,
   // Save animation's slow motion on any of the recorder's files (tests hold it to the rule).
@@ -250,14 +257,29 @@ window.loftan = {
 
 againButton.addEventListener('click', () => Start(null));
 
-function Begin() {
-  againKey.textContent = T('runAgainKey');
+// The texts shown now in another language; those of a run change at its next event.
+function ChangeLanguage(code) {
+  ShowLanguage(code);
   document.getElementById('turn').textContent = T('turn');
+  if (state === 'ready') ShowStartMessage();
+  if (!againButton.hidden) againButton.textContent = T('runAgain');
+  if (consoleArea.textContent === '') consoleLast.textContent = T('consoleName');
+  if (run === null) document.getElementById('entry-prompt').textContent = T('entryNone');
+  kMeanings.clear();
+}
+
+function ShowStartMessage() {
+  ShowMessage(addressKeys.length ? T('startLink')
+                                 : T(touchFirst ? 'startTouch' : 'startKeys'));
+}
+
+function Begin() {
+  LanguageMenu();
+  ChangeLanguage(language);
   ShowFile();
   consoleBox.open = !window.matchMedia('(orientation: portrait)').matches;
   if (touchFirst) ShowKeypad(true);
-  ShowMessage(addressKeys.length ? T('startLink')
-                                 : T(touchFirst ? 'startTouch' : 'startKeys'));
+  ShowStartMessage();
   if (!kOneFile && 'serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }

@@ -1,0 +1,183 @@
+#!/usr/bin/python3
+"""The translation catalogues (po/*.po) in the forms the platforms take, made at build time:
+
+    scripts/catalogues.py page OUTPUT PO...     the page's table: JSON {code: {tag, texts}}
+    scripts/catalogues.py pseudo POT OUTPUT     a pseudo-locale's table for the page's tests:
+                                                every text 40 % longer, in brackets
+    scripts/catalogues.py cyrillic              a filter for msgfilter: one Serbian Latin text
+                                                on standard input, in Cyrillic on the output:
+        msgfilter -i po/sr@latin.po -o sr.po --keep-header scripts/catalogues.py cyrillic
+
+Each .po is checked and compiled by msgfmt --check (its placeholders must be those of its
+English), so a catalogue msgfmt refuses stops the build; Python's own gettext reads the .mo.
+A code is the .po's name: "de", "pt_BR", "sr@latin" (the modifier names the script).
+"""
+import gettext
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+SCRIPTS = {'latin': 'Latn', 'cyrillic': 'Cyrl'}
+# Texts that are not words of the language: a {placeholder}, markup, a backslash escape.
+KEPT = re.compile(r'\{\w+\}|<[^>]*>|\\x[0-9A-Fa-f]{2}|\\.')
+
+
+def Tag(code):
+    """The BCP 47 tag of a catalogue's code: sr@latin is sr-Latn, pt_BR is pt-BR."""
+    code, _, modifier = code.partition('@')
+    tag = code.replace('_', '-')
+    if modifier in SCRIPTS:
+        language, _, region = tag.partition('-')
+        tag = '-'.join(part for part in [language, SCRIPTS[modifier], region] if part)
+    return tag
+
+
+def Compiled(po):
+    """A .po's translated texts {context: text}, through msgfmt --check; untranslated and fuzzy
+    entries are left out (the page shows their English)."""
+    with tempfile.TemporaryDirectory() as folder:
+        mo = os.path.join(folder, 'messages.mo')
+        result = subprocess.run(['msgfmt', '--check', '-o', mo, po], capture_output=True,
+                                text=True)
+        if result.returncode != 0:
+            raise SystemExit(f'catalogues.py: {po} is refused by msgfmt --check:\n'
+                             f'{result.stderr}')
+        with open(mo, 'rb') as file:
+            # GNUTranslations keeps "context\x04English" -> text; it has no public listing.
+            catalogue = gettext.GNUTranslations(file)._catalog
+    texts = {}
+    for key, text in catalogue.items():
+        if isinstance(key, str) and '\x04' in key:
+            texts[key.split('\x04', 1)[0]] = text
+    return texts
+
+
+def Code(po):
+    return os.path.basename(po)[:-len('.po')]
+
+
+def WriteJson(output, table):
+    # No "</script" and no "<!--" can come out: every < is an escape.
+    text = json.dumps(table, ensure_ascii=False, sort_keys=True, indent=1).replace('<', '\\u003c')
+    with open(output + '.part', 'w', encoding='utf-8') as file:
+        file.write(text + '\n')
+    os.replace(output + '.part', output)
+
+
+def Page(output, pos):
+    table = {}
+    for po in sorted(pos):
+        table[Code(po)] = {'tag': Tag(Code(po)), 'texts': Compiled(po)}
+    WriteJson(output, table)
+
+
+# ---- the pseudo-locale: long texts, accented letters, every placeholder and markup kept
+
+ACCENTS = str.maketrans('aeiouncAEIOUNC', 'áéíóúñçÁÉÍÓÚÑÇ')
+# Not lengthened: the manual's file name must stay a file.
+PSEUDO_KEPT = {'manualFile'}
+
+
+def Pseudo(text):
+    parts = []
+    last = 0
+    for match in KEPT.finditer(text):
+        parts.append(text[last:match.start()].translate(ACCENTS))
+        parts.append(match.group())
+        last = match.end()
+    parts.append(text[last:].translate(ACCENTS))
+    accented = ''.join(parts)
+    extra = math.ceil(len(text) * 0.4)
+    padding = ''
+    while len(padding) < extra:
+        padding += ' ŀôñĝ' if len(padding) + 5 <= extra else '~' * (extra - len(padding))
+    return '[' + accented + padding + ']'
+
+
+def PseudoTable(pot, output):
+    with tempfile.TemporaryDirectory() as folder:
+        english = os.path.join(folder, 'qps.po')
+        # msgen fills every text with its English.
+        subprocess.run(['msgen', '-o', english, pot], check=True)
+        texts = Compiled(english)
+    table = {key: text if key in PSEUDO_KEPT else Pseudo(text) for key, text in texts.items()}
+    table['languageName'] = '[Pseudo]'
+    WriteJson(output, {'tag': 'en-XA', 'texts': table})
+
+
+# ---- Serbian Cyrillic from Serbian Latin: one letter for one letter, the digraphs first
+
+LETTERS = dict(zip('abcčćdđefghijklmnoprsštuvzž', 'абцчћдђефгхијклмнопрсштувзж'))
+LETTERS.update({'lj': 'љ', 'nj': 'њ', 'dž': 'џ'})
+LETTER = re.compile('dž|lj|nj|[a-zčćđšž]', re.IGNORECASE)
+# Words kept in Latin: the names of keys, files and programs, and units, as written on keys,
+# disks and in the SI.
+KEPT_WORDS = {'Loftan', 'Enter', 'Escape', 'Esc', 'Tab', 'Shift', 'Ctrl', 'Break', 'Pause', 'Alt',
+              'Backspace', 'm', 's', 'g', 'kB', 'MB'}
+# A word, with a dot only inside it (a file name), not the sentence's full stop.
+WORD = re.compile(r"[\w/'-]+(?:\.[\w/'-]+)*")
+CYRILLIC_KEPT = re.compile(r'<code>.*?</code>|<kbd>.*?</kbd>|' + KEPT.pattern)
+
+
+def CyrillicLetter(match):
+    latin = match.group()
+    cyrillic = LETTERS[latin.lower()]
+    return cyrillic.upper() if latin[0].isupper() else cyrillic
+
+
+# What the Cyrillic catalogue says of itself (in Latin, before the transliteration).
+CYRILLIC_OWN = {'languageName': 'Srpski (ćirilica)'}
+
+
+def Kept(part):
+    return (part in KEPT_WORDS or part.startswith('loftan') or
+            any(ch in part for ch in 'qwxyQWXY0123456789._/\\') or
+            (part.isupper() and (len(part) > 1 or part in 'VHYNE')))
+
+
+def CyrillicWord(match):
+    word = match.group()
+    if any(Kept(part) for part in word.split('-')):
+        return word
+    return LETTER.sub(CyrillicLetter, word)
+
+
+def Cyrillic(text, english=''):
+    """A Serbian Latin text in Cyrillic; placeholders, markup's names and escapes, code,
+    file names, key names, units and words with letters Serbian has not (x, y, q, w) kept, and
+    so is a start the text has in common with its English (a console line quoted as it is)."""
+    common = 0
+    while common < min(len(text), len(english)) and text[common] == english[common]:
+        common += 1
+    if common < len(text) and common < len(english):
+        common = max(text.rfind(' ', 0, common + 1), 0)
+    parts = [text[:common]]
+    last = common
+    for match in CYRILLIC_KEPT.finditer(text, common):
+        parts.append(WORD.sub(CyrillicWord, text[last:match.start()]))
+        parts.append(match.group())
+        last = match.end()
+    parts.append(WORD.sub(CyrillicWord, text[last:]))
+    return ''.join(parts)
+
+
+def main():
+    command = sys.argv[1] if len(sys.argv) > 1 else ''
+    if command == 'page' and len(sys.argv) >= 3:
+        Page(sys.argv[2], sys.argv[3:])
+    elif command == 'pseudo' and len(sys.argv) == 4:
+        PseudoTable(sys.argv[2], sys.argv[3])
+    elif command == 'cyrillic' and len(sys.argv) == 2:
+        # msgfilter names each text's English in MSGFILTER_MSGID, its key in MSGFILTER_MSGCTXT.
+        text = CYRILLIC_OWN.get(os.environ.get('MSGFILTER_MSGCTXT'), sys.stdin.read())
+        sys.stdout.write(Cyrillic(text, os.environ.get('MSGFILTER_MSGID', '')))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == '__main__':
+    main()
