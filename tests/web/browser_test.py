@@ -1748,7 +1748,7 @@ class Languages(PageTest):
                     if language == 'pseudo':
                         Js('loftan.addCatalogue("pseudo", arguments[0])', pseudo)
                     if not mobile:
-                        browser.find_element('id', 'keys-toggle').click()
+                        Click('#keys-toggle')
                     Js('document.getElementById("console-box").open = true')
                     self.assertEqual(Js(MISFITS_SCRIPT), [], 'at the start')
                     Js('loftan.start(null)')
