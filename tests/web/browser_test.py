@@ -1423,7 +1423,9 @@ class Pupil(PageTest):
         link = WaitFor('the link', lambda: Js('return loftan.lastLink'))
         typed = urllib.parse.parse_qs(urllib.parse.urlparse(link).query)['keys'][0]
         self.assertEqual(typed, '1\\t\\r50\\\\\\r45\\r')
-        self.assertIn('Link', Js('return document.getElementById("link-status").textContent'))
+        # The link is kept at once; the line says so once the clipboard has taken it.
+        WaitFor('the link said', lambda: 'Link' in Js(
+            'return document.getElementById("link-status").textContent'))
         Type('\x1b')
         WaitEnded()
         OpenPage(INI_V_N, url=link)
