@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "run_headless.h"
 
 namespace loftan::web {
 namespace {
@@ -104,6 +108,51 @@ TEST(WebKeys, EveryLetterAndDigitPositionIsItsKey) {
   EXPECT_EQ(KeyFromDom("#", "Key"), keys::Key::kOther);
   EXPECT_EQ(KeyFromDom("#", "KeyAB"), keys::Key::kOther);
   EXPECT_EQ(KeyFromDom("#", "Digit10"), keys::Key::kOther);
+}
+
+// The page shows what was typed with its own code page 437 table (page/js/entry.js); it must
+// agree with the table that turns typed text into bytes, or the entry line shows other glyphs.
+std::vector<char32_t> PageGlyphTable() {
+  const std::string js = test::ReadFile(std::string(LOFTAN_SOURCE_DIR) +
+                                        "/src/platform/backends/web/page/js/entry.js");
+  std::size_t at = js.find("const kCp437 =");
+  if (at == std::string::npos) return {};
+  at += std::string_view("const kCp437 =").size();
+  std::string utf8;  // the literals joined, escapes undone
+  while (at < js.size() && js[at] != ';') {
+    if (js[at] != '\'') {
+      ++at;  // spaces, line breaks and the + between literals
+      continue;
+    }
+    for (++at; at < js.size() && js[at] != '\''; ++at) {
+      if (js[at] != '\\') {
+        utf8 += js[at];
+      } else if (js[++at] == 'u') {
+        const unsigned long unit = std::stoul(js.substr(at + 1, 4), nullptr, 16);
+        utf8 += static_cast<char>(0xC0 | (unit >> 6));  // two bytes are enough for this table
+        utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+        at += 4;
+      } else {
+        utf8 += js[at];
+      }
+    }
+    ++at;
+  }
+  std::vector<char32_t> glyphs;
+  for (std::size_t i = 0; i < utf8.size();) {
+    glyphs.push_back(static_cast<char32_t>(keys::detail::NextCodePoint(utf8, &i)));
+  }
+  return glyphs;
+}
+
+TEST(WebKeys, PageGlyphTableIsTheSharedCodePage437) {
+  const std::vector<char32_t> glyphs = PageGlyphTable();
+  ASSERT_EQ(glyphs.size(), 256U) << "the page's table has one glyph per byte";
+  // Below 32 the page draws the font's pictures, which typing never gives.
+  for (int byte = 32; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    EXPECT_EQ(keys::UnicodeToCp437(glyphs[static_cast<std::size_t>(byte)]), byte);
+  }
 }
 
 }  // namespace
