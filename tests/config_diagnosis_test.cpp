@@ -14,6 +14,7 @@
 
 #include "child_process.h"
 #include "config/diagnosis.h"
+#include "config_in_folder.h"
 #include "run_headless.h"
 
 namespace loftan {
@@ -361,15 +362,7 @@ TEST(ConfigDiagnosisDeathTest, GoesIntoTheFileALauncherNames) {
     std::ofstream(report) << "old text, replaced";
     SetEnvironment(kDiagnosisVariable, report.string());
     const std::string dir = folder.string();
-    EXPECT_EXIT(
-        {
-          std::error_code failed;
-          fs::current_path(dir, failed);
-          if (failed) std::_Exit(3);
-          InitConfig();
-          std::_Exit(4);
-        },
-        testing::ExitedWithCode(row.status), row.console);
+    EXPECT_EXIT(test::InitConfigIn(dir), testing::ExitedWithCode(row.status), row.console);
     SetEnvironment(kDiagnosisVariable, "");
     EXPECT_EQ(Contents(report), row.diagnosis);
     std::error_code ignored;
@@ -383,15 +376,7 @@ TEST(ConfigDiagnosisDeathTest, WritesOnlyAFileThatIsThere) {
   const fs::path absent = folder / "absent.txt";
   SetEnvironment(kDiagnosisVariable, absent.string());
   const std::string dir = folder.string();
-  EXPECT_EXIT(
-      {
-        std::error_code failed;
-        fs::current_path(dir, failed);
-        if (failed) std::_Exit(3);
-        InitConfig();
-        std::_Exit(4);
-      },
-      testing::ExitedWithCode(kConfigErrorStatus), "");
+  EXPECT_EXIT(test::InitConfigIn(dir), testing::ExitedWithCode(kConfigErrorStatus), "");
   EXPECT_FALSE(fs::exists(absent));
 #ifndef _WIN32
   const fs::path target = folder / "target.txt";
@@ -399,15 +384,7 @@ TEST(ConfigDiagnosisDeathTest, WritesOnlyAFileThatIsThere) {
   const fs::path link = folder / "link.txt";
   fs::create_symlink(target, link);
   SetEnvironment(kDiagnosisVariable, link.string());
-  EXPECT_EXIT(
-      {
-        std::error_code failed;
-        fs::current_path(dir, failed);
-        if (failed) std::_Exit(3);
-        InitConfig();
-        std::_Exit(4);
-      },
-      testing::ExitedWithCode(kConfigErrorStatus), "");
+  EXPECT_EXIT(test::InitConfigIn(dir), testing::ExitedWithCode(kConfigErrorStatus), "");
   EXPECT_EQ(Contents(target), "kept");
 #endif
   SetEnvironment(kDiagnosisVariable, "");

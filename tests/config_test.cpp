@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "config_in_folder.h"
 #include "main/globals.h"
 #include "run_headless.h"
 
@@ -436,15 +437,7 @@ TEST(InitConfigDeathTest, FaultsEndTheProgramWithTheirLineAndStatus) {
     const TempFolder folder;
     row.make(folder);
     const std::string dir = folder.path().string();
-    EXPECT_EXIT(
-        {
-          std::error_code failed;
-          fs::current_path(dir, failed);
-          if (failed) std::_Exit(3);
-          InitConfig();
-          std::_Exit(4);
-        },
-        testing::ExitedWithCode(row.status), row.line);
+    EXPECT_EXIT(test::InitConfigIn(dir), testing::ExitedWithCode(row.status), row.line);
   }
 }
 
