@@ -22,8 +22,9 @@ import sys
 import tempfile
 
 SCRIPTS = {'latin': 'Latn', 'cyrillic': 'Cyrl'}
-# Texts that are not words of the language: a {placeholder}, markup, a backslash escape.
-KEPT = re.compile(r'\{\w+\}|<[^>]*>|\\x[0-9A-Fa-f]{2}|\\.')
+# Texts that are not words of the language: a {placeholder}, a shell's $variable, a printf %s,
+# markup, a backslash escape.
+KEPT = re.compile(r'\{\w+\}|\$\w+|%[sd]|<[^>]*>|\\x[0-9A-Fa-f]{2}|\\.')
 
 
 def Tag(code):
@@ -176,7 +177,8 @@ def main():
         text = CYRILLIC_OWN.get(os.environ.get('MSGFILTER_MSGCTXT'), sys.stdin.read())
         sys.stdout.write(Cyrillic(text, os.environ.get('MSGFILTER_MSGID', '')))
     else:
-        sys.exit(__doc__)
+        print('usage: ' + __doc__.split('\n\n')[1].strip(), file=sys.stderr)
+        sys.exit(2)
 
 
 if __name__ == '__main__':

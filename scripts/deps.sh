@@ -38,8 +38,9 @@ web_test_packages=("${native_packages[@]}" "${web_packages[@]}" chromium chromiu
 web_test_packages+=(webkit2gtk-driver xvfb firefox-esr pulseaudio pulseaudio-utils)
 test_packages+=("${web_test_packages[@]}")
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
-# python3: the Debian changelog and AppStream releases come from CHANGELOG.md (scripts/changelog.py).
-package_packages=("${run_packages[@]}" dpkg-dev python3 python3-markdown)
+# python3: the Debian changelog and AppStream releases come from CHANGELOG.md (scripts/changelog.py);
+# gettext: the launcher's catalogues and the translated desktop entry and AppStream data.
+package_packages=("${run_packages[@]}" dpkg-dev python3 python3-markdown gettext)
 # procps: pgrep finds the program the launcher started; the typed shot runs under Xvfb, driven
 # by the Python test support (which reads the pictures with PIL).
 package_test_packages=("${package_packages[@]}" lintian desktop-file-utils appstream procps xvfb xdotool

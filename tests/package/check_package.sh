@@ -431,6 +431,33 @@ for variant in unset relative; do
     "BGI Error: Graphics not initialized (use InitGraph)"
 done
 
+# The launcher's own texts follow the desktop's language (its catalogues in the package); the
+# program's line stays the program's.
+for language in de sr sr@latin; do
+  check "the launcher's catalogue for $language" \
+    test -s "$root/usr/share/locale/$language/LC_MESSAGES/loftan.mo"
+  check "the desktop entry in $language" grep -q "^GenericName\[$language\]=" "$desktop"
+  check "the AppStream data in $language" grep -q "<summary xml:lang=\"$language\">" "$metainfo"
+done
+languages=(
+  "de|Loftan konnte sein Fenster auf dieser Anzeige nicht öffnen."
+  "sr|Loftan није могао да отвори свој прозор на овом екрану."
+  "sr@latin|Loftan nije mogao da otvori svoj prozor na ovom ekranu."
+  "fr:sr@latin|Loftan nije mogao da otvori svoj prozor na ovom ekranu."
+  "fr|Loftan could not open its window on this display."
+)
+for case in "${languages[@]}"; do
+  language=${case%%|*}
+  dir=$(new_case "language-${language//[:@]/-}")
+  launch "$dir" HOME="$dir/home" SDL_VIDEODRIVER=x11 LANG=C.UTF-8 LANGUAGE="$language" \
+    LOFTAN_DIALOG="$dir/record-dialog"
+  check "LANGUAGE=$language: the program's own line" \
+    test "$(head -n 1 "$dir/dialog.text" 2>/dev/null)" = \
+    "BGI Error: Graphics not initialized (use InitGraph)"
+  check "LANGUAGE=$language: the launcher's advice in it (got: $(tail -n 1 "$dir/dialog.text"))" \
+    test "$(tail -n 1 "$dir/dialog.text" 2>/dev/null)" = "${case#*|}"
+done
+
 # Two first launches at once: each copies the sample under a name of its own and the first one
 # in place wins; neither fails for the other, and the settings are the sample's. Many rounds,
 # since the launches only meet now and then.

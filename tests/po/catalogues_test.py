@@ -88,6 +88,7 @@ class Catalogues(unittest.TestCase):
             ('LOFTAN: Configuration error. (na engleskom)', 'LOFTAN: Configuration error. (already',
              'LOFTAN: Configuration error. (на енглеском)'),
             ('bad escape \\x1B \\e', '', 'бад есцапе \\x1B \\e'),
+            ('Loftan čuva podešavanja u $folder (%s).', '', 'Loftan чува подешавања у $folder (%s).'),
         ]
         for latin, english, cyrillic in cases:
             with self.subTest(latin):
