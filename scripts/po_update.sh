@@ -48,8 +48,9 @@ xgettext "${common[@]}" -L JavaScript --keyword= --keyword=N_:1c,2 -o "$tmp/page
 # The launcher's dialogs, the menu entry and the software centres' text.
 xgettext "${common[@]}" -L Shell -o "$tmp/launcher.pot" packaging/loftan-launch
 xgettext "${common[@]}" -L Desktop -o "$tmp/desktop.pot" packaging/loftan.desktop.in
-xgettext "${common[@]}" --its=/usr/share/gettext-0.21/its/metainfo.its -o "$tmp/metainfo.pot" \
-  packaging/metainfo.xml.in
+# The AppStream rules gettext ships (xgettext picks them by name only for *.metainfo.xml).
+its=$(ls /usr/share/gettext*/its/metainfo.its | head -n 1)
+xgettext "${common[@]}" --its="$its" -o "$tmp/metainfo.pot" packaging/metainfo.xml.in
 msgcat --use-first -o "$tmp/loftan.pot" "$tmp/page.pot" "$tmp/glossary.pot" "$tmp/launcher.pot" \
   "$tmp/desktop.pot" "$tmp/metainfo.pot"
 # One fixed creation date: the template changes only when a text does.
