@@ -254,10 +254,10 @@ void Halty() {
 bool InitConfig() {
   myfile f;
   if (!f.Open(kConfigFileName)) {
-    NoteStopCause({.kind = StopKind::kConfigNotOpened,
-                   .file = kConfigFileName,
-                   .diagnosis = DiagnoseOpen(file::LastOpenFailure())});
-    file::ReportDiagnosis(DiagnoseOpen(file::LastOpenFailure()));
+    const std::string_view diagnosis = DiagnoseOpen(file::LastOpenFailure());
+    NoteStopCause(
+        {.kind = StopKind::kConfigNotOpened, .file = kConfigFileName, .diagnosis = diagnosis});
+    file::ReportDiagnosis(diagnosis);
     Halty();
   }
   const ConfigOutcome outcome = ReadConfig(f);
