@@ -1,5 +1,5 @@
 // SDL key-downs onto the shared key table: SDL key codes to keys::Key, SDL modifier bits to
-// keys::Modifiers. Everything else about keys lives in platform/keys.h.
+// keys::Modifiers. Everything else about keys lives in platform/common/keys.h.
 #pragma once
 
 #include <SDL.h>

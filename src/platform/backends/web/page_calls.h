@@ -1,4 +1,4 @@
-// The calls between the web backend and the page's script (src/platform/web/library.js): what
+// The calls between the web backend and the page's script (library.js beside it): what
 // the backend asks of the page, and what the page calls in the program's module. The page calls
 // in only while the program sleeps in loftan_web_wait, and none of those calls sleeps.
 #pragma once

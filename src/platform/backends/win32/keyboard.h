@@ -1,6 +1,6 @@
 // Win32 key-downs onto the shared key table: virtual-key codes (with the extended-key flag) to
 // keys::Key, the keyboard state to keys::Modifiers, and typed UTF-16 text to code page 437.
-// Everything else about keys lives in platform/keys.h.
+// Everything else about keys lives in platform/common/keys.h.
 #pragma once
 
 #include <cstdint>
