@@ -68,6 +68,42 @@ def StartServer(site):
     return process, url
 
 
+def StartPlainServer(folder):
+    """Python's http.server on FOLDER (Last-Modified, no Cache-Control), on a free port."""
+    process = subprocess.Popen([sys.executable, '-u', '-m', 'http.server', '--bind', '127.0.0.1',
+                                '0', '--directory', folder], stdout=subprocess.PIPE, text=True)
+    line = process.stdout.readline()
+    if 'port' not in line:
+        StopServer(process)
+        raise RuntimeError('http.server did not start: ' + line)
+    return process, 'http://127.0.0.1:%s/' % line.split(' port ')[1].split(' ')[0]
+
+
+def Aged(folder, days):
+    """Gives every file in folder the same old time: an unzipped release's."""
+    when = time.mktime((2020, 1, days, 12, 0, 0, 0, 0, -1))
+    for name in os.listdir(folder):
+        os.utime(os.path.join(folder, name), (when, when))
+
+
+def Rebuilt(site, mark):
+    """Another version of the site: mark in its page and module script, the worker made again by
+    the build's own rule."""
+    for name, before, after in [('index.html', '<body>', '<body><!-- %s -->' % mark),
+                                ('loftan.js', '', '\n// %s\n' % mark)]:
+        path = os.path.join(site, name)
+        with open(path, encoding='utf-8') as f:
+            text = f.read()
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text.replace(before, after, 1) if before else text + after)
+    for gz in [n for n in os.listdir(site) if n.endswith('.gz')]:
+        os.remove(os.path.join(site, gz))  # the copies the classroom server sends: stale now
+    subprocess.run(['cmake', '-DSITE=' + site, '-DVERSION=' + mark.replace(' ', '-'),
+                    '-DTEMPLATE=' + os.path.join(SOURCE, 'src', 'platform', 'backends', 'web',
+                                                 'page', 'sw.js'),
+                    '-P', os.path.join(SOURCE, 'cmake', 'web_sw.cmake')], check=True)
+
+
 def StopServer(process):
     process.terminate()
     process.wait()
@@ -1886,8 +1922,9 @@ class Offline(PageTest):
             const done = arguments[arguments.length - 1];
             caches.keys().then(done, () => done(null));''')
 
-    def WaitControlled(self):
-        OpenPage(INI_V_N, url=self.url)
+    def WaitControlled(self, url=None):
+        url = url or self.url
+        OpenPage(INI_V_N, url=url)
         WaitFor('the service worker installed', lambda: JsAsync('''
             const done = arguments[arguments.length - 1];
             navigator.serviceWorker.getRegistration().then((r) => done(!!(r && r.active)),
@@ -1895,7 +1932,7 @@ class Offline(PageTest):
         if not Js('return navigator.serviceWorker.controller !== null'):
             # Firefox may leave the page its worker claimed uncontrolled until the next visit;
             # the visit after the first is what a pupil offline makes.
-            OpenPage(INI_V_N, url=self.url)
+            OpenPage(INI_V_N, url=url)
         try:
             WaitFor('the service worker', lambda: Js('return navigator.serviceWorker.controller '
                                                      '!== null'))
@@ -1942,15 +1979,63 @@ class Offline(PageTest):
     def test_a_new_build_replaces_the_cache(self):
         self.WaitControlled()
         old = WaitFor('the cache', lambda: self.Caches())
+        # Named for the site's folder, then the build (its version and content).
         self.assertEqual(len(old), 1)
-        self.assertTrue(old[0].startswith('loftan-'), old)
+        prefix = 'loftan %s ' % self.url
+        self.assertTrue(old[0].startswith(prefix + 'loftan-'), old)
         worker = os.path.join(self.site, 'sw.js')
         with open(worker) as f:
             text = f.read()
         with open(worker, 'w') as f:
-            f.write(text.replace(old[0], 'loftan-next-build'))
+            f.write(text.replace(old[0][len(prefix):], 'loftan-next-build'))
         browser.refresh()
-        WaitFor('the new cache alone', lambda: self.Caches() == ['loftan-next-build'])
+        WaitFor('the new cache alone', lambda: self.Caches() == [prefix + 'loftan-next-build'])
+
+    def test_an_update_behind_a_plain_server_reaches_the_pupil_after_one_reload(self):
+        # Python's own http.server, as a school may host an unzipped release: Last-Modified, no
+        # Cache-Control, and old file times, so the browser's HTTP cache keeps what it fetched.
+        StopServer(self.server)
+        Aged(self.site, 1)
+        self.server, self.url = StartPlainServer(self.site)
+        self.WaitControlled()
+        # Version B in the same folder: other bytes in the page and the module's script, its
+        # worker made by the build's own rule.
+        Rebuilt(self.site, 'version B')
+        Aged(self.site, 2)
+        browser.refresh()
+        WaitFor('version B shown', lambda: Js('return document.body.innerHTML.includes('
+                                              '"version B")'), limit=LIMIT_S * 2)
+        names = WaitFor('B alone cached', lambda: len(self.Caches() or []) == 1 and self.Caches())
+        with open(os.path.join(self.site, 'sw.js')) as f:
+            self.assertIn(names[0].split(' ')[-1], f.read())
+        for name in ('./', 'index.html', 'loftan.js'):
+            self.assertTrue(JsAsync('''
+                const done = arguments[arguments.length - 1];
+                caches.open(arguments[0]).then((cache) => cache.match(arguments[1]))
+                    .then((hit) => hit.text()).then((text) => done(text.includes('version B')),
+                                                    (e) => done(String(e)));''',
+                names[0], name), name + " in B's cache is not B's")
+
+    def test_two_versions_in_two_folders_both_run_offline(self):
+        StopServer(self.server)
+        folders = ['loftan-1.1-web', 'loftan-1.2-web']
+        for name in folders:
+            shutil.copytree(args.site, os.path.join(self.folder, name))
+        Rebuilt(os.path.join(self.folder, folders[1]), 'version 1.2')
+        self.server, root = StartPlainServer(self.folder)
+        for name in folders:
+            self.WaitControlled(root + name + '/')
+        self.assertEqual(len(self.Caches()), 2)
+        StopServer(self.server)
+        for name in folders:
+            with self.subTest(name):
+                browser.get(root + name + '/')
+                WaitFor('the page offline', lambda: Js('return window.loftan && loftan.state')
+                        == 'ready')
+                WatchRuns()
+                Click()
+                WaitRunning()
+                self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture, name)
 
 
 def main():

@@ -1,20 +1,50 @@
-// The Loftan page's service worker: keeps every file of the site in a cache named for the build
-// (version and content), serves from it first so the page runs offline, and on activation
-// deletes the caches of earlier builds. The build fills in the name and the files.
+// The Loftan page's service worker: keeps every file of the site in a cache named for the site's
+// folder and the build (version and content), serves from it first so the page runs offline, and
+// on activation deletes its own folder's caches of earlier builds, never another folder's: two
+// versions in two folders of one site both keep working. The build fills in its name and the
+// files with their SHA-256.
 'use strict';
-const kCache = '@CACHE@';
-const kFiles = ['@FILES@'];
+const kBuild = '@CACHE@';
+const kFiles = [@FILES@];
+// The folder (the registration's scope, a whole address) names this site's caches.
+const kPrefix = 'loftan ' + self.registration.scope + ' ';
+const kCache = kPrefix + kBuild;
+
+function Hex(buffer) {
+  return Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+// One file as this build made it, from the server itself: past the browser's HTTP cache, which
+// a server without Cache-Control lets keep an earlier version's file, and checked against the
+// build's hash, so a cut or mixed copy is never kept.
+async function Fetched([url, hash]) {
+  const response = await fetch(new Request(url, {cache: 'reload', credentials: 'same-origin'}));
+  if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+  const digest = Hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer()));
+  if (digest !== hash) throw new Error(url + ': not the file of ' + kBuild);
+  return [url, response];
+}
 
 self.addEventListener('install', (event) => {
-  // A new build takes over as soon as its files are all in: the next visit runs it.
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles))
-                      .then(() => self.skipWaiting()));
+  // Every file whole, or this build is not installed (the last one goes on serving); a new build
+  // takes over as soon as its files are all in.
+  event.waitUntil((async () => {
+    const files = await Promise.all(kFiles.map(Fetched));
+    try {
+      const cache = await caches.open(kCache);
+      await Promise.all(files.map(([url, response]) => cache.put(url, response)));
+    } catch (e) {
+      await caches.delete(kCache);
+      throw e;
+    }
+    await self.skipWaiting();
+  })());
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
                       .then((names) => Promise.all(names.filter((name) => name !== kCache &&
-                                                                     name.startsWith('loftan-'))
+                                                                     name.startsWith(kPrefix))
                                                        .map((name) => caches.delete(name))))
                       .then(() => self.clients.claim()));
 });

@@ -257,6 +257,19 @@ window.loftan = {
 
 againButton.addEventListener('click', () => Start(null));
 
+// The site's files come from its service worker's cache first, so the page runs offline. A new
+// version takes over once all its files are in: a page that has not started a run reloads into
+// it at once, so the pupil's one reload shows it; one with a run keeps going (the next visit
+// has it).
+function KeepOffline() {
+  const updating = navigator.serviceWorker.controller !== null;
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (updating && state === 'ready') location.reload();
+  });
+  // The worker's script checked with the server itself each time, whatever its HTTP caching.
+  navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch(() => {});
+}
+
 // The texts shown now in another language; those of a run change at its next event.
 function ChangeLanguage(code) {
   ShowLanguage(code);
@@ -281,7 +294,7 @@ function Begin() {
   if (touchFirst) ShowKeypad(true);
   ShowStartMessage();
   if (!kOneFile && 'serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+    KeepOffline();
   }
   Preload();
   canvas.focus();
