@@ -675,6 +675,34 @@ class Tones(PageTest):
 
 
 @Core
+class StartFailure(PageTest):
+    def test_a_failed_start_is_tried_again_then_says_what_failed(self):
+        # The module's instance fails as WPE 2.38's compiler now and then makes it fail: once,
+        # the page starts it again by itself; twice, it says what failed and offers Try again.
+        for failures, by_itself in [(1, True), (2, False)]:
+            with self.subTest('%d failures' % failures):
+                OpenPage(INI_V_N)
+                Js('window.failures = arguments[0];'
+                   'const real = WebAssembly.instantiate;'
+                   'WebAssembly.instantiate = function(...values) {'
+                   '  if (failures-- > 0) return Promise.reject('
+                   '      new WebAssembly.RuntimeError("Out of bounds memory access"));'
+                   '  return real.apply(this, values); };', failures)
+                Click()
+                if not by_itself:
+                    WaitFor('the failure said', lambda: State() == 'ended')
+                    text = Js('return document.getElementById("message-text").textContent')
+                    self.assertIn('Loftan could not be loaded.', text)
+                    self.assertIn('Out of bounds memory access', text)
+                    self.assertEqual(Js('return document.getElementById("again").textContent'),
+                                     'Try again')
+                    Click('#again')
+                WaitFor('the program', lambda: State() == 'running')
+                self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture,
+                                       'started after %d failures' % failures)
+
+
+@Core
 class Pacing(PageTest):
     def test_the_flight_asks_the_delays_of_headless_and_none_ends_early(self):
         OpenPage(INI_V_N)
@@ -1047,6 +1075,52 @@ class Saving(PageTest):
         WaitAsk(6)
         CtrlBreak()
         self.assertEqual(WaitEnded()['status'], 255)
+
+    def test_saving_never_takes_the_running_page_away(self):
+        # The file's link opens beside the page where an engine does not download it (as WPE's
+        # cog does not): the run goes on. The links the page clicks are looked at, not followed.
+        OpenPage(INI_V_N)
+        Js('window.clicked = [];'
+           'HTMLAnchorElement.prototype.click = function() {'
+           '  clicked.push([this.download, this.target]); };')
+        Click()
+        WaitRunning()
+        WaitAsk(0)
+        for button, name in [('save-picture', 'loftan.png'), ('save-animation', 'loftan.gif')]:
+            Js('loftan.lastSaved = null')
+            Click('#' + button)
+            WaitFor('the saved file', lambda: Js('return loftan.lastSaved !== null'))
+            self.assertEqual(Js('return clicked.pop()'), [name, '_blank'])
+        self.assertEqual(State(), 'running')
+
+    @ChromiumOnly
+    def test_a_phone_saves_through_its_share_sheet(self):
+        # A phone's page (a coarse pointer, as DevTools emulates it) hands the file to the share
+        # sheet that keeps it, with a page that goes on running.
+        Emulate(412, 915, mobile=True)
+        try:
+            OpenPage(INI_V_N)
+            Js('window.shared = [];'
+               'navigator.canShare = (data) => !!(data.files && data.files.length);'
+               'navigator.share = (data) => { shared.push(...data.files);'
+               '                              return Promise.resolve(); };')
+            Tap('#picture')
+            WaitRunning()
+            Type('50\r45\r')
+            WaitAsk(6)
+            Tap('#save-picture')
+            WaitFor('the shared file', lambda: Js('return shared.length') == 1)
+            name, kind, data = JsAsync('''
+                const done = arguments[arguments.length - 1];
+                const file = shared[0];
+                const reader = new FileReader();
+                reader.onload = () => done([file.name, file.type, reader.result.split(',')[1]]);
+                reader.readAsDataURL(file);''')
+            self.assertEqual((name, kind), ('loftan.png', 'image/png'))
+            self.assertEqual(Image.open(io.BytesIO(base64.b64decode(data))).size, (WIDTH, HEIGHT))
+            self.assertEqual(State(), 'running')
+        finally:
+            EndEmulation()
 
     def test_save_picture_equals_the_screenshot(self):
         self.Shot()

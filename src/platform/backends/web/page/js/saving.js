@@ -18,15 +18,32 @@ function AnimationFrom(shot) {
   ShowSaveStatus(T('animationFrom', {shot: shot, mb: animationCap / (1024 * 1024)}));
 }
 
+// A phone or tablet keeps a file through its share sheet (iOS has no downloads folder for a
+// page's file); elsewhere the file downloads.
 function Download(blob, name) {
   window.loftan.lastSaved = {name: name, blob: blob};
+  const file = new File([blob], name, {type: blob.type});
+  if (touchFirst && navigator.canShare && navigator.canShare({files: [file]})) {
+    navigator.share({files: [file]}).catch((e) => {
+      if (e.name !== 'AbortError') DownloadLink(blob, name);  // not the pupil's own cancel
+    });
+    return;
+  }
+  DownloadLink(blob, name);
+}
+
+function DownloadLink(blob, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = name;
+  // An engine that does not download a page's file (WPE's cog) opens it instead: in a tab of
+  // its own, never over the running program.
+  link.target = '_blank';
+  link.rel = 'noopener';
   document.body.append(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
 document.getElementById('save-picture').addEventListener('click', () => {

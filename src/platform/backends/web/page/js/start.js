@@ -124,13 +124,37 @@ function Start(firstKey) {
   // The address's keys are typed ahead on the first run only; else the key that started it.
   const bytes = addressKeys;
   addressKeys = [];
-  run = {api: null, early: bytes.length || !firstKey ? [] : [firstKey], bytes: bytes,
-         silent: silent, screen: NewScreen(), opened: false};
-  // The module is made first, then the program starts once the audio output runs: making it
-  // can hold up the page for a long moment (WebKit: most of a second), which an output that is
-  // just starting takes as a gap in the first tone.
-  createLoftan(ModuleOptions(PageCalls(run)))
-      .then((module) => AudioReady(silent).then(() => module.callMain([])), NotLoaded);
+  Launch({api: null, early: bytes.length || !firstKey ? [] : [firstKey], bytes: bytes,
+          silent: silent, screen: NewScreen(), opened: false, asked: false, retried: false,
+          failed: false});
+}
+
+// A fresh instance of the module for the run. It is made first, then the program starts once
+// the audio output runs: making it can hold up the page for a long moment (WebKit: most of a
+// second), which an output that is just starting takes as a gap in the first tone.
+function Launch(thisRun) {
+  run = thisRun;
+  createLoftan(ModuleOptions(thisRun, PageCalls(thisRun)))
+      .then((module) => AudioReady(thisRun.silent).then(() => module.callMain([])))
+      .catch((error) => StartFailed(thisRun, error));
+}
+
+// The module failed before the program first asked for a key (some engines' compilers fault
+// now and then as a module starts): once on its own, then by the pupil's "Try again", a fresh
+// instance starts the run again with the keys it had; the page says what failed.
+function StartFailed(thisRun, error) {
+  if (thisRun.failed || run !== thisRun) return;
+  thisRun.failed = true;
+  const what = String((error && error.message) || error || '');
+  if (!thisRun.retried) {
+    ConsoleLine(T('startRetried', {error: what}));
+    if (audio) audio.source = null;
+    Launch(Object.assign({}, thisRun, {api: null, screen: NewScreen(), opened: false,
+                                        retried: true, failed: false}));
+    return;
+  }
+  state = 'ended';
+  ShowMessage(T('notLoaded') + (what ? '\n' + what : ''), T('tryAgain'));
 }
 
 // What the module calls on the page (library.js): the run's events.
@@ -167,18 +191,25 @@ function PageCalls(thisRun) {
       Tell('tone', divisor);
       WakeAudio();
     },
-    asking: (keys) => Tell('asking', keys),
+    asking(keys) {
+      thisRun.asked = true;
+      Tell('asking', keys);
+    },
     delayed: (ms, start, end) => Tell('delayed', ms, start, end),
   };
 }
 
-function ModuleOptions(page) {
+function ModuleOptions(thisRun, page) {
   const options = {
     noInitialRun: true,
     loftanPage: page,
     print: ConsoleLine,
     printErr: ConsoleLine,
-    onAbort: () => {
+    onAbort: (what) => {
+      if (!thisRun.asked) {
+        StartFailed(thisRun, what);
+        return;
+      }
       state = 'ended';
       ShowMessage(T('endInternal'), T('runAgain'));
     },
@@ -188,16 +219,11 @@ function ModuleOptions(page) {
     options.instantiateWasm = (imports, receive) => {
       wasm.promise.then((module) => WebAssembly.instantiate(module, imports).then(
                             (instance) => receive(instance, module)))
-          .catch(NotLoaded);
+          .catch((error) => StartFailed(thisRun, error));
       return {};
     };
   }
   return options;
-}
-
-function NotLoaded() {
-  state = 'ended';
-  ShowMessage(T('notLoaded'), T('tryAgain'));
 }
 
 // Graphics close (Escape): the canvas goes black as the screen does, and the page keeps the

@@ -22,6 +22,8 @@ const kStrings = {
   loadingKb: N_('loadingKb', 'Loading… {loaded} of {total} kB'),
   notLoaded: N_('notLoaded', 'Loftan could not be loaded.'),
   tryAgain: N_('tryAgain', 'Try again'),
+  // xgettext:python-brace-format
+  startRetried: N_('startRetried', 'Loftan did not start ({error}); starting it again.'),
   turn: N_('turn', 'For a larger picture, turn the phone, or press Full screen.'),
   // The end: what happened, in plain words, and what to fix
   endEscape: N_('endEscape', 'Loftan has ended: Escape was pressed.'),
