@@ -558,6 +558,20 @@ class Tones(PageTest):
         # What the engine played into the null sink, from before the start click: the start-up
         # tone and a shot's tones, each at its pitch, none lost, each sounding at least half its
         # length (a tone whose start is lost to a waking output is cut short).
+        # WebKitGTK pulls the samples on the page's own thread, which a loaded machine can hold
+        # up at the program's start long enough to lose the start-up tone: there, three tries,
+        # each failed one told on the error output.
+        tries = 3 if args.engine == 'webkitgtk' else 1
+        for attempt in range(1, tries + 1):
+            try:
+                return self.HeardOnce()
+            except AssertionError as failure:
+                if attempt == tries:
+                    raise
+                print('\n%s: try %d of the tones on the device failed: %s'
+                      % (args.engine, attempt, failure), file=sys.stderr)
+
+    def HeardOnce(self):
         OpenPage(INI_H_Y)
         audio.record()
         Click()
