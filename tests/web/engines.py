@@ -122,6 +122,10 @@ class Engine:
     def quit(self):
         raise NotImplementedError
 
+    def root_pid(self):
+        """The process the browser's processes descend from (for the benchmarks' CPU time)."""
+        raise NotImplementedError
+
     # Shared by all: where an element is, and clicks and taps on its centre.
     def centre(self, selector):
         r = self.js('const e = document.querySelector(arguments[0]);'
@@ -226,6 +230,9 @@ class Chromium(_Selenium):
             raise
         super().__init__(driver)
 
+    def root_pid(self):
+        return self.driver.service.process.pid
+
     def cdp(self, command, **params):
         return self.driver.execute_cdp_cmd(command, params)
 
@@ -301,6 +308,9 @@ class WebKitGTK(_Selenium):
 
     def errors(self):
         return []  # WebKitWebDriver gives no console log
+
+    def root_pid(self):
+        return self.service.process.pid
 
     def quit(self):
         try:
@@ -396,6 +406,9 @@ class Firefox(Engine):
 
     def errors(self):
         return self._ask('errors')
+
+    def root_pid(self):
+        return self.bridge.pid
 
     def quit(self):
         if self.bridge.poll() is None:

@@ -290,7 +290,12 @@ againButton.addEventListener('click', () => Start(null));
 function KeepOffline() {
   const updating = navigator.serviceWorker.controller !== null;
   navigator.serviceWorker.addEventListener('controllerchange', () => {
-    if (updating && state === 'ready') location.reload();
+    if (!updating) return;
+    // Once the module's fetch is over (a reload would cut it, which some engines log as an
+    // error), if no run has started by then.
+    Promise.resolve(wasm.promise).catch(() => {}).finally(() => {
+      if (state === 'ready') location.reload();
+    });
   });
   // The worker's script checked with the server itself each time, whatever its HTTP caching.
   navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch(() => {});
