@@ -5,7 +5,7 @@ if(LOFTAN_WIN32)
   install(TARGETS loftan RUNTIME DESTINATION .)
 endif()
 install(FILES loftan.ini DESTINATION .)  # its CR LF line ends are part of the format
-install(FILES ${CMAKE_BINARY_DIR}/manual.html DESTINATION .)
+install(FILES ${LOFTAN_MANUALS} DESTINATION .)  # manual.html, and manual.sr.html in Serbian
 # The installer's WiX source; scripts/windows.sh installs into stage/ and runs wixl on it.
 set(LOFTAN_PUBLISHER "The Loftan maintainers" CACHE STRING "Publisher in Settings > Apps")
 set(LOFTAN_HOMEPAGE "" CACHE STRING "Home page of the project (empty: none)")

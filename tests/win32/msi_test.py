@@ -36,7 +36,7 @@ USERS_OWN_INI = b"cursor = v\r\nsound = y\r\n"
 PROGRAM_FOLDER = ("AppData", "Local", "Programs", "Loftan")
 START_MENU = ("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
 INSTALLED_FILES = {"loftan.exe", "loftan-headless.exe", "loftan-sample.ini", "manual.html",
-                   "LICENSE.txt", "THIRD-PARTY.txt"}
+                   "manual.sr.html", "LICENSE.txt", "THIRD-PARTY.txt"}
 # Each user's settings, made by that user's first start (not by the installer).
 USER_SETTINGS = ("AppData", "Local", "Loftan")
 # A per-machine install: the program for every user, their Start menu.
