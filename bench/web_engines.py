@@ -104,11 +104,10 @@ def Bench(name, site):
         figures['flight wall / ideal'] = (steps[-1]['end'] - steps[0]['start']) / ideal
         presents = engine.js('return loftan.record.presents')
         flight = [p for p in presents if steps[0]['start'] <= p[0] <= steps[-1]['end']]
-        engine.get('data:text/html,' + pacing.BARE_PAGE % {'width': 640, 'height': 480}
-                   if name != 'firefox' else 'about:blank')
-        if name == 'firefox':
-            engine.js('document.open(); document.write(arguments[0]); document.close();',
-                      pacing.BARE_PAGE % {'width': 640, 'height': 480})
+        engine.get(url + 'bare.html')  # a 404 of the same origin, written over
+        engine.js('document.open(); document.write(arguments[0]); document.close();',
+                  pacing.BARE_PAGE % {'width': 640, 'height': 480})
+        Wait(lambda: engine.js('return typeof replay === "function"'))
         before, start = Cpu(engine), time.monotonic()
         engine.js('replay(arguments[0])', flight)
         Wait(lambda: engine.js('return window.replayDone'), limit=120)
