@@ -19,6 +19,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -26,6 +27,8 @@ import time
 from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'support'))
+import loftan_support  # noqa: E402
 NAMES = ('chromium', 'webkitgtk', 'firefox')
 # The window: larger than the picture, so nothing is cropped.
 WINDOW = (1280, 1024)
@@ -270,13 +273,13 @@ class WebKitGTK(_Selenium):
     def __init__(self):
         from selenium import webdriver
         from selenium.webdriver.webkitgtk.service import Service
-        self.display = Xvfb()
+        self.display = loftan_support.XScreen(1600, 1200)
         options = webdriver.WebKitGTKOptions()
         options.binary_location = MINIBROWSER
         options.add_argument('--automation')
         # Classic scrollbars that take room, as on a school's desktop.
         options.overlay_scrollbars_enabled = False
-        env = dict(os.environ, DISPLAY=self.display.name, GTK_OVERLAY_SCROLLING='0',
+        env = dict(os.environ, DISPLAY=self.display.display, GTK_OVERLAY_SCROLLING='0',
                    # Software drawing: Xvfb has no GPU, and the picture is compared exactly.
                    WEBKIT_DISABLE_COMPOSITING_MODE='1', LIBGL_ALWAYS_SOFTWARE='1')
         # Selenium's WebKitGTK class passes no environment to the driver: its service and a
@@ -318,28 +321,6 @@ class WebKitGTK(_Selenium):
         finally:
             self.service.stop()
             self.display.stop()
-
-
-class Xvfb:
-    """A private X display on a free number."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write), '-screen', '0', '1600x1200x24', '-nolisten',
-             'tcp'], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            self.process.kill()
-            self.process.wait()
-            raise RuntimeError('Xvfb did not start')
-        self.name = ':' + number
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 # ---- puppeteer-core over WebDriver BiDi: Firefox
