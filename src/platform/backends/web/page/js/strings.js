@@ -186,6 +186,12 @@ const kStrings = {
       'which the program never receives, moves the focus to the buttons above; Tab back to ' +
       'the picture, or click it, to type into the program again. Elsewhere on the page the ' +
       'arrow and page keys scroll.'),
+  // An engine that does not download a page's file (WPE, older iPads) opens it in a tab of its
+  // own: the pupil is told how to keep it from there.
+  helpSaving: N_('helpSaving', 'Save picture and Save animation put loftan.png and loftan.gif ' +
+      'in your downloads; a phone or tablet offers its share sheet. Where the browser opens ' +
+      'the file in a new tab instead, keep it from there: press and hold it (or right-click ' +
+      'it) and choose to save it. The program goes on in this tab.'),
   // loftan.ini's settings and editor
   iniAbout: N_('iniAbout', 'The program reads this file when it starts; changes count from ' +
       'the next start.'),
