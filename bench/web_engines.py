@@ -21,9 +21,9 @@ SOURCE = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(SOURCE, 'tests', 'web'))
 import engines  # noqa: E402
 
-spec = importlib.util.spec_from_file_location('web_pacing', os.path.join(HERE, 'web_pacing.py'))
-pacing = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(pacing)
+pacing_file = importlib.util.spec_from_file_location('web_pacing', os.path.join(HERE, 'web_pacing.py'))
+pacing = importlib.util.module_from_spec(pacing_file)
+pacing_file.loader.exec_module(pacing)
 
 SECONDS = float(os.environ.get('LOFTAN_BENCH_SECONDS', '5'))
 INI = {'N': 'CURSOR = H\r\nSOUND = N\r\n', 'Y': 'CURSOR = H\r\nSOUND = Y\r\n'}

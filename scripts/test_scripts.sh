@@ -46,7 +46,7 @@ PATH=$work/planted:$PATH configure_native "$work/python" >"$work/python.out" 2>&
 if grep -n "$work/planted" "$work/python/CMakeCache.txt" >"$work/python.cached"; then
   fail "CMake found python3 on PATH: $(cat "$work/python.cached")"
 fi
-interpreters=$(ctest --test-dir "$work/python" --show-only=json-v1 | $python -c '
+interpreters=$(ctest --test-dir "$work/python" --no-tests=error --show-only=json-v1 | $python -c '
 import json, os, sys
 tests = json.load(sys.stdin)["tests"]
 # The program of every test that runs Python or a Python file (an empty interpreter variable
@@ -54,7 +54,7 @@ tests = json.load(sys.stdin)["tests"]
 print(*sorted({t["command"][0] for t in tests if "command" in t and (
     os.path.basename(t["command"][0]).startswith("python")
     or any(word.endswith(".py") for word in t["command"]))}))') ||
-  fail "ctest cannot list the tests of $work/python"
+  fail "CTest cannot list the tests of $work/python"
 [ "$interpreters" = /usr/bin/python3 ] ||
   fail "the tests run Python as '$interpreters', not /usr/bin/python3 alone"
 # A Python program started by name runs the system's too.

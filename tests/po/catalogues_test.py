@@ -66,7 +66,8 @@ class Catalogues(unittest.TestCase):
                     f.write(german.replace(old, new))
                 result = Run('msgfmt', '--check', '-o', os.devnull, planted)
                 self.assertNotEqual(result.returncode, 0, name)
-                self.assertIn('format specification', result.stderr)
+                # msgfmt names the placeholder that one side lacks.
+                self.assertRegex(result.stderr, r"for argument '\w+' doesn't exist in 'msg(id|str)'")
                 # The build's tool stops on it with msgfmt's reason.
                 page = Run(sys.executable, TOOL, 'page', os.path.join(folder, 'out.json'), planted)
                 self.assertNotEqual(page.returncode, 0)
