@@ -193,6 +193,12 @@ fi
 
 # ---- the web page ----------------------------------------------------------------------------
 zip=loftan-${version}-web.zip
+# footer_names_mit PAGE: the page's footer shows the licence line, whose text (in the page's own
+# language, English in the page's script) names the MIT licence.
+footer_names_mit() {
+  grep -Eq '<footer><p data-t="licence">' "$1" &&
+    grep -Eq "licence: N_\\('licence', 'Loftan is free software under the MIT licen[cs]e" "$1"
+}
 if have "$zip"; then
   echo "== $zip"
   site=$scratch/web
@@ -206,8 +212,7 @@ if have "$zip"; then
   check "$zip: no gzip copies (only the classroom server sends them)" \
     bash -c '[ -z "$(find "$1" -name "*.gz")" ]' _ "$top"
   check "$zip: THIRD-PARTY.txt has Emscripten's notice" grep -q "Emscripten authors" "$top/THIRD-PARTY.txt"
-  check "$zip: the page's footer names the MIT licence" \
-    grep -Eq '<footer>.*MIT licen[cs]e' "$top/index.html"
+  check "$zip: the page's footer names the MIT licence" footer_names_mit "$top/index.html"
   # The page runs offline from a cache its service worker keeps, named after the release (so a
   # new release replaces the old files).
   cached=$(grep -lE 'caches\.open|caches\.keys' -r "$top" --include='*.js' --include='*.html' || true)
@@ -221,7 +226,7 @@ if have "$html"; then
   echo "== $html"
   check "$html: the MIT licence at the top" bash -c 'head -n 5 "$1" | grep -q "^MIT License"' _ "$dir/$html"
   check "$html: Emscripten's notice in it" grep -q "Emscripten authors" "$dir/$html"
-  check "$html: the footer names the MIT licence" grep -Eq '<footer>.*MIT licen[cs]e' "$dir/$html"
+  check "$html: the footer names the MIT licence" footer_names_mit "$dir/$html"
 fi
 
 # ---- the source, the manual, the notes -------------------------------------------------------
