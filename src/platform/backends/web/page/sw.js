@@ -49,10 +49,25 @@ self.addEventListener('activate', (event) => {
                       .then(() => self.clients.claim()));
 });
 
+// A file from this build's cache, read whole here before it is handed on: a newer build that
+// takes over deletes this cache, and an engine may then cut a body still streaming out of it
+// (Firefox does, failing the module's load); such a file, or one not cached, comes from the
+// network. The address's ?keys= is for the page's script, not another file.
+async function Served(request) {
+  try {
+    // caches.match with the cache's name never makes a deleted cache again, as caches.open would.
+    const hit = await caches.match(request, {cacheName: kCache, ignoreSearch: true});
+    if (hit) {
+      return new Response(await hit.blob(),
+                          {status: hit.status, statusText: hit.statusText, headers: hit.headers});
+    }
+  } catch (e) {
+    // The cache went away while it was read: the network has the file.
+  }
+  return fetch(request);
+}
+
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  // The address's ?keys= is for the page's script, not another file.
-  event.respondWith(caches.open(kCache)
-                        .then((cache) => cache.match(event.request, {ignoreSearch: true}))
-                        .then((hit) => hit || fetch(event.request)));
+  event.respondWith(Served(event.request));
 });
