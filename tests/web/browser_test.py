@@ -1272,14 +1272,25 @@ class Saving(PageTest):
         self.assertGreater(len(web), 10)
         self.assertGreater(len(reference), len(web))
         self.assertEqual(web[0][:4], (0, 0, WIDTH, HEIGHT))
-        # The first frame is the first picture, pixel for pixel.
+        self.assertEqual(reference[0][:4], (0, 0, WIDTH, HEIGHT))
+        # A slow engine (WebKitGTK on 2 cores) can pass a hundredth between the prompt's first
+        # key wait and the cursor's first drawing, and the page's clock then gives the picture
+        # without the cursor a frame of its own, which the runner's virtual clock never does.
+        # Such leading frames, shorter than half a blink, belong to the first picture.
+        lead = 0
+        while lead + 1 < len(web) and web[lead][4] < 6:
+            lead += 1
+        # The first picture, pixel for pixel.
         first_web, first_headless = Image.open(io.BytesIO(data)), Image.open(io.BytesIO(headless))
+        first_web.seek(lead)
         self.assertSamePicture(first_web.convert('RGB'), first_headless.convert('RGB'),
                                'first GIF frame')
         # A cursor blink is 12 or 13 cs; a busy machine delays a timer by a few.
-        for index in range(len(web) - 1):
-            self.assertEqual(web[index][:4], reference[index][:4], 'frame %d' % index)
-            self.assertAlmostEqual(web[index][4], reference[index][4], delta=5,
+        self.assertAlmostEqual(sum(frame[4] for frame in web[:lead + 1]), reference[0][4],
+                               delta=5, msg='delay of the first picture')
+        for index in range(1, len(web) - lead - 1):
+            self.assertEqual(web[lead + index][:4], reference[index][:4], 'frame %d' % index)
+            self.assertAlmostEqual(web[lead + index][4], reference[index][4], delta=5,
                                    msg='delay of frame %d' % index)
 
 
