@@ -2102,8 +2102,9 @@ class Offline(PageTest):
         Rebuilt(self.site, 'version B')
         Aged(self.site, 2)
         browser.refresh()
-        WaitFor('version B shown', lambda: Js('return document.body.innerHTML.includes('
-                                              '"version B")'), limit=LIMIT_S * 2)
+        # The page reloads itself into B, so a look can come while the new document has no body.
+        WaitFor('version B shown', lambda: Js('return !!document.body && document.body.innerHTML'
+                                              '.includes("version B")'), limit=LIMIT_S * 2)
         names = WaitFor('B alone cached', lambda: len(self.Caches() or []) == 1 and self.Caches())
         with open(os.path.join(self.site, 'sw.js')) as f:
             self.assertIn(names[0].split(' ')[-1], f.read())
