@@ -124,8 +124,11 @@ sums_of "$repo/build-release/$version" >"$work/collected.sums"
 # A later build, whose collection must not replace that release until it is whole and checked.
 echo "built again" >>"$repo/build-package/loftan_${version}_amd64.deb"
 # Interrupted while checking, after every file is collected: the moment the previous release
-# would be lost if it were taken away first.
-(cd "$repo" && STUB_CHECK_PAUSE=$work/paused LOFTAN_JOBS=2 exec setsid scripts/release.sh --from-builds) \
+# would be lost if it were taken away first. A terminal starts it with the interrupt at its
+# default; a background job of a script (this one's, or this test's own starter's) inherits it
+# ignored, and a shell cannot trap a signal ignored at its start.
+(cd "$repo" && STUB_CHECK_PAUSE=$work/paused LOFTAN_JOBS=2 \
+  exec setsid env --default-signal=INT scripts/release.sh --from-builds) \
   >"$work/out" 2>&1 &
 pid=$!
 for _ in $(seq 300); do [ -e "$work/paused" ] && break; sleep 0.1; done
