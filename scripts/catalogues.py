@@ -2,6 +2,8 @@
 """The translation catalogues (po/*.po) in the forms the platforms take, made at build time:
 
     scripts/catalogues.py page OUTPUT PO...     the page's table: JSON {code: {tag, texts}}
+    scripts/catalogues.py cxx OUTPUT POT PO...  the C++ table (base/catalogue_table.h) of the
+                                                texts the template places in C++ files
     scripts/catalogues.py pseudo POT OUTPUT     a pseudo-locale's table for the page's tests:
                                                 every text 40 % longer, in brackets
     scripts/catalogues.py cyrillic              a filter for msgfilter: one Serbian Latin text
@@ -37,9 +39,9 @@ def Tag(code):
     return tag
 
 
-def Compiled(po):
-    """A .po's translated texts {context: text}, through msgfmt --check; untranslated and fuzzy
-    entries are left out (the page shows their English)."""
+def CompiledEntries(po):
+    """A .po's translated texts [(context, English, text)], through msgfmt --check;
+    untranslated and fuzzy entries are left out (their English is shown)."""
     with tempfile.TemporaryDirectory() as folder:
         mo = os.path.join(folder, 'messages.mo')
         result = subprocess.run(['msgfmt', '--check', '-o', mo, po], capture_output=True,
@@ -50,11 +52,17 @@ def Compiled(po):
         with open(mo, 'rb') as file:
             # GNUTranslations keeps "context\x04English" -> text; it has no public listing.
             catalogue = gettext.GNUTranslations(file)._catalog
-    texts = {}
+    entries = []
     for key, text in catalogue.items():
         if isinstance(key, str) and '\x04' in key:
-            texts[key.split('\x04', 1)[0]] = text
-    return texts
+            context, english = key.split('\x04', 1)
+            entries.append((context, english, text))
+    return entries
+
+
+def Compiled(po):
+    """A .po's translated texts {context: text}, as CompiledEntries."""
+    return {context: text for context, _, text in CompiledEntries(po)}
 
 
 def Code(po):
@@ -74,6 +82,69 @@ def Page(output, pos):
     for po in sorted(pos):
         table[Code(po)] = {'tag': Tag(Code(po)), 'texts': Compiled(po)}
     WriteJson(output, table)
+
+
+# ---- the C++ table
+
+CXX_SOURCE = re.compile(r'^src/.*\.(cpp|h)$')
+
+
+def CxxContexts(pot):
+    """The contexts of the texts the template places in C++ files under src/."""
+    contexts = set()
+    places = []
+    with open(pot, encoding='utf-8') as file:
+        for line in file:
+            if line.startswith('#: '):
+                places += line[3:].split()
+            elif line.startswith('msgctxt "'):
+                if any(CXX_SOURCE.match(place) for place in places):
+                    contexts.add(json.loads(line[len('msgctxt '):]))
+            elif not line.strip():
+                places = []
+    return contexts
+
+
+def CxxString(text):
+    """A C++ string literal of text: UTF-8 as it is, every quote, backslash and control
+    character escaped (octal, which no following digit can lengthen past three)."""
+    out = []
+    for ch in text:
+        if ch in '"\\':
+            out.append('\\' + ch)
+        elif ord(ch) < 32 or ord(ch) == 127:
+            out.append('\\%03o' % ord(ch))
+        else:
+            out.append(ch)
+    return '"' + ''.join(out) + '"'
+
+
+def Cxx(output, pot, pos):
+    contexts = CxxContexts(pot)
+    lines = ['// Made by scripts/catalogues.py from po/*.po at build time: do not edit.',
+             '#include "base/catalogue_table.h"', '', 'namespace loftan::catalogue {',
+             'namespace {', '']
+    catalogues = []
+    for number, po in enumerate(sorted(pos, key=Code)):
+        entries = sorted(entry for entry in CompiledEntries(po) if entry[0] in contexts)
+        name = 'kCatalogue%d' % number
+        catalogues.append((Code(po), name, len(entries)))
+        lines.append('// %s' % Code(po))
+        lines.append('constexpr Entry %s[] = {' % name)
+        lines += ['    {%s, %s, %s},' % tuple(CxxString(part) for part in entry)
+                  for entry in entries]
+        lines.append('    {"", "", ""},  // no catalogue is empty')
+        lines += ['};', '']
+    lines += ['}  // namespace', '', 'const Catalogue kCatalogues[] = {']
+    lines += ['    {%s, %s, %d},' % (CxxString(code), name, count)
+              for code, name, count in catalogues]
+    lines += ['    {"", nullptr, 0},  // nor the list', '};',
+              'const int kCatalogueCount = %d;' % len(catalogues),
+              'static_assert(%d <= kMaxCatalogues, "more catalogues than fixed copies");'
+              % len(catalogues), '', '}  // namespace loftan::catalogue', '']
+    with open(output + '.part', 'w', encoding='utf-8') as file:
+        file.write('\n'.join(lines))
+    os.replace(output + '.part', output)
 
 
 # ---- the pseudo-locale: long texts, accented letters, every placeholder and markup kept
@@ -170,6 +241,8 @@ def main():
     command = sys.argv[1] if len(sys.argv) > 1 else ''
     if command == 'page' and len(sys.argv) >= 3:
         Page(sys.argv[2], sys.argv[3:])
+    elif command == 'cxx' and len(sys.argv) >= 4:
+        Cxx(sys.argv[2], sys.argv[3], sys.argv[4:])
     elif command == 'pseudo' and len(sys.argv) == 4:
         PseudoTable(sys.argv[2], sys.argv[3])
     elif command == 'cyrillic' and len(sys.argv) == 2:

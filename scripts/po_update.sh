@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes po/loftan.pot again from the sources with xgettext (the page's texts, the glossary's
-# English, the launcher's dialogs, the desktop entry, the AppStream data), and merges it into every
-# po/*.po with msgmerge (new texts come in untranslated, changed ones fuzzy), so translators
-# work on the current texts. Run it after changing a text of ours; a test holds the committed
-# template to the sources.
+# English, our C++ texts, the launcher's dialogs, the desktop entry, the AppStream data), and
+# merges it into every po/*.po with msgmerge (new texts come in untranslated, changed ones
+# fuzzy), so translators work on the current texts. Run it after changing a text of ours; a
+# test holds the committed template to the sources.
 #
 #   scripts/po_update.sh           update po/loftan.pot and po/*.po
 #   scripts/po_update.sh --pot OUT only write the template, to OUT (what the test compares)
@@ -45,14 +45,18 @@ xgettext "${common[@]}" -L JavaScript --keyword= --keyword=N_:1c,2 -o "$tmp/page
   src/platform/backends/web/page/js/strings.js
 (cd "$tmp" && xgettext "${common[@]}" -L JavaScript --keyword= --keyword=N_:1c,2 \
   -o glossary.pot docs/glossary.tsv)
+# The C++ texts of ours: every file under src/ that calls Tr or TrIn (base/translation.h).
+mapfile -t cxx < <(grep -rlE --include='*.cpp' --include='*.h' '\<(Tr|TrIn)\(' src | LC_ALL=C sort)
+xgettext "${common[@]}" --force-po -L C++ --keyword= --keyword=Tr:1c,2 --keyword=TrIn:2c,3 \
+  -o "$tmp/cxx.pot" "${cxx[@]}"
 # The launcher's dialogs, the menu entry and the software centres' text.
 xgettext "${common[@]}" -L Shell -o "$tmp/launcher.pot" packaging/loftan-launch
 xgettext "${common[@]}" -L Desktop -o "$tmp/desktop.pot" packaging/loftan.desktop.in
 # The AppStream rules gettext ships (xgettext picks them by name only for *.metainfo.xml).
 its=$(ls /usr/share/gettext*/its/metainfo.its | head -n 1)
 xgettext "${common[@]}" --its="$its" -o "$tmp/metainfo.pot" packaging/metainfo.xml.in
-msgcat --use-first -o "$tmp/loftan.pot" "$tmp/page.pot" "$tmp/glossary.pot" "$tmp/launcher.pot" \
-  "$tmp/desktop.pot" "$tmp/metainfo.pot"
+msgcat --use-first -o "$tmp/loftan.pot" "$tmp/page.pot" "$tmp/glossary.pot" "$tmp/cxx.pot" \
+  "$tmp/launcher.pot" "$tmp/desktop.pot" "$tmp/metainfo.pot"
 # One fixed creation date: the template changes only when a text does.
 sed -i -e 's/^"POT-Creation-Date: .*\\n"$/"POT-Creation-Date: 2027-01-01 00:00+0000\\n"/' \
   -e "s/^# SOME DESCRIPTIVE TITLE\.$/# Loftan's texts around its picture (the program's own are never translated)./" \

@@ -3,6 +3,7 @@
 // found), so that it is true for every file that reaches it, then says what to write instead.
 #include "config/diagnosis.h"
 
+#include "base/translation.h"
 #include "util/mycrt.h"
 
 namespace loftan {
@@ -363,16 +364,20 @@ std::string_view DiagnoseOpen(file::OpenFailure failure) {
   switch (failure) {
     case file::OpenFailure::kNone: break;
     case file::OpenFailure::kNotFound:
-      return "The file is not there. Loftan reads loftan.ini from the folder it is started in.";
-    case file::OpenFailure::kFolder: return "That is a folder, not a file.";
+      return Tr("diagnosis.notFound",
+                "The file is not there. Loftan reads loftan.ini from the folder it is started in.");
+    case file::OpenFailure::kFolder:
+      return Tr("diagnosis.folder", "That is a folder, not a file.");
     case file::OpenFailure::kReadOnly:
-      return "The file is read-only: Loftan opens it for writing (it never writes to it). Make "
-             "it writable (on Windows, clear \"Read-only\" in its Properties).";
+      return Tr("diagnosis.readOnly",
+                "The file is read-only: Loftan opens it for writing (it never writes to it). "
+                "Make it writable (on Windows, clear \"Read-only\" in its Properties).");
     case file::OpenFailure::kUnreadable:
-      return "The file cannot be opened (no permission to read and write it, or another program "
-             "holds it).";
+      return Tr("diagnosis.unreadable",
+                "The file cannot be opened (no permission to read and write it, or another "
+                "program holds it).");
   }
-  return "The file cannot be opened.";
+  return Tr("diagnosis.notOpened", "The file cannot be opened.");
 }
 
 }  // namespace loftan
