@@ -2,12 +2,12 @@
 # scripts in their places (SCRIPTS: the files of page/js/, comma-separated, in the order they
 # are joined into the page's one closure), and in them the sample loftan.ini, the glossary's English renderings, the
 # catalogues of the page's texts in other languages (CATALOGUES, made by scripts/catalogues.py), the GIF
-# encoder (omggif, behind the program's own recorder), and the version; the program's module either as a script file beside
+# encoder (omggif, behind the program's own recorder), the tone module of the audio worklet, and the version; the program's module either as a script file beside
 # the page (loftan.js) or, given INLINE_MODULE, inside the page itself.
 # Given NOTICES_DIR, its LICENSE.txt and THIRD-PARTY.txt go in a comment at the top: the
 # single page travels without the licence files beside it.
 #   cmake -DPAGE_DIR=... -DSCRIPTS=start.js,... -DSAMPLE_INI=... -DGLOSSARY=docs/glossary.tsv -DGIF_ENCODER=omggif.js
-#         -DCATALOGUES=catalogues.json -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] [-DNOTICES_DIR=site] -P this
+#         -DCATALOGUES=catalogues.json -DTONE_MODULE=loftan-tone.wasm -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] [-DNOTICES_DIR=site] -P this
 cmake_minimum_required(VERSION 3.25)
 file(READ "${PAGE_DIR}/index.html" page)
 file(READ "${PAGE_DIR}/page.css" style)
@@ -69,6 +69,10 @@ foreach(manual IN LISTS manual_list)
   string(APPEND manuals ", '${manual}'")
 endforeach()
 string(REPLACE "/*@MANUALS@*/" "${manuals}" script "${script}")
+# The tone module of the page's audio worklet (TONE_MODULE, a wasm file) as bytes.
+file(READ "${TONE_MODULE}" tone HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" tone "${tone}")
+string(REPLACE "\"@TONE_MODULE@\"" "\"${tone}\"" script "${script}")
 string(REPLACE "@VERSION@" "${VERSION}" script "${script}")
 if(DEFINED INLINE_MODULE)
   string(REPLACE "const kOneFile = false;" "const kOneFile = true;" script "${script}")

@@ -557,25 +557,25 @@ class Tones(PageTest):
     def test_each_tone_is_heard_at_its_pitch_on_the_sound_device(self):
         # What the engine played into the null sink, from before the start click: the start-up
         # tone and a shot's tones, each at its pitch, none lost, each sounding at least half its
-        # length (a tone whose start is lost to a waking output is cut short).
-        # WebKitGTK pulls the samples on the page's own thread, which a loaded machine can hold
-        # up at the program's start long enough to lose the start-up tone: there, three tries,
-        # each failed one told on the error output.
-        tries = 3 if args.engine == 'webkitgtk' else 1
-        for attempt in range(1, tries + 1):
-            try:
-                return self.HeardOnce()
-            except AssertionError as failure:
-                if attempt == tries:
-                    raise
-                print('\n%s: try %d of the tones on the device failed: %s'
-                      % (args.engine, attempt, failure), file=sys.stderr)
+        # length (a tone whose start is lost to a waking output is cut short). The tones are
+        # rendered on the audio thread, from the page served and from the single file opened
+        # from disk; an engine without AudioWorklet (or a page outside a secure context) plays
+        # them from the page's thread.
+        single = 'file://' + os.path.abspath(args.single)
+        for where, url, node in [('served', None, 'AudioWorkletNode'),
+                                 ('single file', single, 'AudioWorkletNode'),
+                                 ('without AudioWorklet', None, 'ScriptProcessorNode')]:
+            with self.subTest(where):
+                self.HeardOnce(url, node)
 
-    def HeardOnce(self):
-        OpenPage(INI_H_Y)
+    def HeardOnce(self, url, node):
+        OpenPage(INI_H_Y, url)
+        if node != 'AudioWorkletNode':
+            Js('delete window.AudioWorkletNode')
         audio.record()
         Click()
         WaitRunning()
+        self.assertEqual(Js('return loftan.audio.node.constructor.name'), node)
         shot = '50\r45\r'
         Type(shot)
         WaitAsk(len(shot))

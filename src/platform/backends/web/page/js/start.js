@@ -148,7 +148,7 @@ function StartFailed(thisRun, error) {
   const what = String((error && error.message) || error || '');
   if (!thisRun.retried) {
     ConsoleLine(T('startRetried', {error: what}));
-    if (audio) audio.source = null;
+    Hush();
     Launch(Object.assign({}, thisRun, {api: null, screen: NewScreen(), opened: false,
                                         retried: true, failed: false}));
     return;
@@ -189,6 +189,7 @@ function PageCalls(thisRun) {
     finished: (status, diagnosis) => Ended(thisRun, status, diagnosis),
     tone(divisor) {
       Tell('tone', divisor);
+      SoundTone(divisor);
       WakeAudio();
     },
     asking(keys) {
@@ -206,6 +207,7 @@ function ModuleOptions(thisRun, page) {
     print: ConsoleLine,
     printErr: ConsoleLine,
     onAbort: (what) => {
+      Hush();
       if (!thisRun.asked) {
         StartFailed(thisRun, what);
         return;
@@ -234,6 +236,7 @@ function KeepLastPicture() {
 
 function Ended(thisRun, status, diagnosis) {
   Tell('finished', status);
+  Hush();
   state = 'ended';
   EndScreen(thisRun.screen);
   lastPicture.hidden = status !== kStatusEscape || !thisRun.opened;
