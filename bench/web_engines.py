@@ -3,7 +3,8 @@
 
 - Navigation to ready: the page's address typed to its module fetched and compiled (loopback).
 - Start key to first picture, with sound off and with sound on: the difference is the wait for
-  the audio output to run before the program starts.
+  the audio output to run before the program starts. Key to the start-up tone, and what renders
+  the tones (the audio worklet's node, or the page's own ScriptProcessor).
 - Pacing: the flight at 1000 m/s and 45 degrees, its wall time against steps x 25 ms.
 - CPU (all of the engine's processes, from /proc) over LOFTAN_BENCH_SECONDS (default 5) of a
   blinking prompt and of the flight, beside the bare page of bench/web_pacing.py replaying the
@@ -76,14 +77,20 @@ def Bench(name, site):
             ready.append(engine.js('return loftan.wasm.readyAt'))
         figures['navigation to ready ms'] = sorted(ready)[1]
         for sound in 'NY':
-            spans = []
+            spans, tones = [], []
             for _ in range(3):
                 Open(engine, url, sound)
                 engine.click('#picture')
                 Wait(lambda: engine.js('return loftan.record && loftan.record.firstPicture'))
                 r = engine.js('return [loftan.record.keyAt, loftan.record.firstPicture]')
                 spans.append(r[1] - r[0])
+                if sound == 'Y':
+                    Wait(lambda: engine.js('return loftan.record.tones.length > 0'))
+                    tones.append(engine.js('return loftan.record.tones[0].t') - r[0])
+                    figures['tones from'] = engine.js('return loftan.audio.node.constructor.name')
             figures['key to first picture ms, sound %s' % sound] = sorted(spans)[1]
+        # The start-up tone as the program asks for it, on the page's clock.
+        figures['key to first tone ms'] = sorted(tones)[1]
         figures['audio wait adds ms'] = (figures['key to first picture ms, sound Y'] -
                                          figures['key to first picture ms, sound N'])
         # Blinking, then the flight, with the page; the same presents on the bare page.
