@@ -38,7 +38,8 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The speaker's samples for the page's audio output, which pulls them (page/js/audio.js).
+    // The speaker's samples for the page's audio output where it pulls them on the page's own
+    // thread (page/js/audio.js, PullNode); the audio worklet renders the tones itself.
     speak: function(audio) {
       var samples = _loftan_web_samples() >> 1;
       audio.source = function(out) {

@@ -15,7 +15,8 @@ const kAudioMovedS = 0.05;
 
 const audioNote = document.getElementById('audio-note');
 
-let audio = null;  // {context, output}: output is an analyser in front of the speakers
+let audio = null;  // {context, output, node, port, source}: output is an analyser in front of
+                   // the speakers
 let audioIdle = 0;
 
 function StartAudio(silent) {
