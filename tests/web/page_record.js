@@ -53,7 +53,16 @@
       Bounded(record.presents, kPresentRecord, [now, x, y, width, height]);
     },
     tone(divisor) {
-      loftan.record.tones.push({t: performance.now(), divisor: divisor});
+      const tones = loftan.record.tones;
+      tones.push({t: performance.now(), divisor: divisor});
+      // A test's hold-up of the page's thread (loftan.holdAtFirstTone ms) while the run's first
+      // tone sounds, once the page has handed it on: what a busy machine does at a run's start.
+      const ms = loftan.holdAtFirstTone;
+      if (ms && tones.length === 1) {
+        setTimeout(() => {
+          for (const end = performance.now() + ms; performance.now() < end;) {}
+        }, 0);
+      }
     },
     asking(keys) {
       const record = loftan.record;
