@@ -10,6 +10,7 @@
 
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/runner.h"
+#include "platform/backends/headless/say.h"
 #include "platform/backends/headless/script.h"
 #include "platform/system/paths.h"
 #include "platform/system/streams.h"
@@ -38,12 +39,13 @@ struct CommandLine {
 // place. An option has either a value (value, value_name) or is a flag.
 struct Option {
   std::string_view name = {};
-  std::string_view value_name = {};  // "FILE", "TEXT", "N"; empty for a flag
+  std::string_view value_name = {};  // "FILE", "TEXT", "N" (said); empty for a flag
   std::optional<std::string> CommandLine::*value = nullptr;
   bool CommandLine::*flag = nullptr;
-  // What an empty value lacks ("a file name"); empty: an empty value is taken as it is.
-  std::string_view empty_needs = {};
-  // The help text; a line after the first starts in the text column.
+  // The error for an empty value ("option {option} needs a file name"); empty: an empty value
+  // is taken as it is.
+  std::string_view empty_error = {};
+  // The help text (said); a line after the first starts in the text column.
   std::string_view help = {};
   bool in_synopsis = true;
   std::string_view alias = {};  // a second name the parser takes, not shown
@@ -51,10 +53,12 @@ struct Option {
 
 constexpr Option kOptions[] = {
     {.name = "--keys",
-     .value_name = "FILE",
+     .value_name = Marked("FILE"),
      .value = &CommandLine::keys_path,
-     .empty_needs = "a file name",
-     .help = "a key script ('-': the standard input), one command a line:\n"
+     .empty_error = Marked("option {option} needs a file name"),
+     // The commands (type, key, wait, break, snap), key names and escapes stay as they are:
+     // a script is read in them whatever the language.
+     .help = Marked("a key script ('-': the standard input), one command a line:\n"
              "  type TEXT   the bytes of TEXT as keys, escapes as for --type\n"
              "  key NAME    Enter Esc Backspace Tab Up Down Left Right Home End\n"
              "              PgUp PgDn Ins Del F1..F12 (extended keys: 0, scan code)\n"
@@ -63,76 +67,77 @@ constexpr Option kOptions[] = {
              "  break       a Ctrl-Break\n"
              "  snap FILE   a PNG of the screen once the keys before it are read;\n"
              "              FILE.gif: a GIF of the run since the previous snap\n"
-             "  # ...       a comment line"},
+             "  # ...       a comment line")},
     {.name = "--type",
-     .value_name = "TEXT",
+     .value_name = Marked("TEXT"),
      .value = &CommandLine::type_text,
-     .help = "keys waiting from the start, before the script's; escapes:\n"
-             "\\r Enter, \\e Escape, \\t, \\n, \\\\, \\xNN any byte"},
+     .help = Marked("keys waiting from the start, before the script's; escapes:\n"
+             "\\r Enter, \\e Escape, \\t, \\n, \\\\, \\xNN any byte")},
     {.name = "--trace",
-     .value_name = "FILE",
+     .value_name = Marked("FILE"),
      .value = &CommandLine::trace_path,
-     .empty_needs = "a file name (or '-')",
-     .help = "every platform event, one a line ('-': the standard output)"},
+     .empty_error = Marked("option {option} needs a file name (or '-')"),
+     .help = Marked("every platform event, one a line ('-': the standard output)")},
     {.name = "--screenshot",
-     .value_name = "FILE",
+     .value_name = Marked("FILE"),
      .value = &CommandLine::screenshot_path,
-     .empty_needs = "a file name",
-     .help = "a PNG of the screen when the run ends"},
+     .empty_error = Marked("option {option} needs a file name"),
+     .help = Marked("a PNG of the screen when the run ends")},
     {.name = "--gif",
-     .value_name = "FILE",
+     .value_name = Marked("FILE"),
      .value = &CommandLine::gif_path,
-     .empty_needs = "a file name",
-     .help = "an animated GIF of the whole run in real time; an idle end adds\n"
-             "one more second of the waiting prompt"},
+     .empty_error = Marked("option {option} needs a file name"),
+     .help = Marked("an animated GIF of the whole run in real time; an idle end adds\n"
+             "one more second of the waiting prompt")},
     {.name = "--gif-once",
      .flag = &CommandLine::gif_once,
-     .help = "GIFs play once instead of for ever"},
+     .help = Marked("GIFs play once instead of for ever")},
     {.name = "--gif-speed",
-     .value_name = "F",
+     .value_name = Marked("F"),
      .value = &CommandLine::gif_speed_text,
-     .help = "GIFs in slow motion: F from 0.1 to 1 with at most two decimals\n"
+     .help = Marked("GIFs in slow motion: F from 0.1 to 1 with at most two decimals\n"
              "(0.25 plays at a quarter of the run's pace), every frame shown\n"
-             "1/F times as long; the run's own pace is unchanged"},
+             "1/F times as long; the run's own pace is unchanged")},
     {.name = "--scale",
-     .value_name = "N",
+     .value_name = Marked("N"),
      .value = &CommandLine::scale_text,
-     .help = "the screenshot, snaps and GIFs N times larger (1 to 8), each pixel\n"
-             "an N x N block, still 16 colours; the trace is unchanged"},
+     .help = Marked("the screenshot, snaps and GIFs N times larger (1 to 8), each pixel\n"
+             "an N x N block, still 16 colours; the trace is unchanged")},
     {.name = "--flights",
-     .value_name = "FILE",
+     .value_name = Marked("FILE"),
      .value = &CommandLine::flights_path,
-     .empty_needs = "a file name",
-     .help = "a CSV table of every circle drawn: shot, velocity as shown and\n"
+     .empty_error = Marked("option {option} needs a file name"),
+     .help = Marked("a CSV table of every circle drawn: shot, velocity as shown and\n"
              "angle as typed, step, x and y of the program, the centre on the\n"
              "screen, and how the flight ended (landing, right edge, top, in\n"
              "flight); each shot's last row adds its summary: circles, landing\n"
              "from/to x, peak y, the chart labels' reading of both (m), and the\n"
-             "textbook range and peak (cm) and time (hundredths of a second)"},
+             "textbook range and peak (cm) and time (hundredths of a second)")},
     {.name = "--no-graphics",
      .flag = &CommandLine::no_graphics,
-     .help = "graphics fail to open, as with no display"},
+     .help = Marked("graphics fail to open, as with no display")},
     {.name = "--help",
      .flag = &CommandLine::help,
-     .help = "this text",
+     .help = Marked("this text"),
      .in_synopsis = false,
      .alias = "-h"},
     {.name = "--version",
      .flag = &CommandLine::version,
-     .help = "the release version",
+     .help = Marked("the release version"),
      .in_synopsis = false},
 };
 
-constexpr std::string_view kSynopsisStart = "usage: loftan-headless";
+constexpr std::string_view kSynopsisStart = Marked("usage: loftan-headless");
 // The synopsis wraps before this column; the help's text column.
 constexpr std::size_t kSynopsisWidth = 90;
 constexpr std::size_t kTextColumn = 21;
 
-constexpr std::string_view kAbout =
+constexpr std::string_view kAbout = Marked(
     "Runs Loftan in the current directory (it reads ./loftan.ini) with scripted keys and a\n"
-    "virtual clock: nothing sleeps.\n";
+    "virtual clock: nothing sleeps.\n");
 
-constexpr std::string_view kEndNotes =
+// The lines stay within 90 columns.
+constexpr std::string_view kEndNotes = Marked(
     "The run ends when the program exits (with its status), or when the script is used up and\n"
     "the program waits for a key: the trace then ends with 'idle' and the status is 0.\n"
     "Every output is checked before the run, and written under a temporary name that is\n"
@@ -144,19 +149,26 @@ constexpr std::string_view kEndNotes =
     "     path that cannot be written), or out of memory\n"
     "  4  an output could not be written during the run; the trace and the last line\n"
     "     still say how the program ended\n"
-    "Limits: a key script of at most 64 MiB; its waits at most 86400000 ms (24 hours) in all.\n";
+    "Limits: a key script of at most 64 MiB; its waits at most 86400000 ms (24 hours) in all.\n");
 
 std::string Spelled(const Option& option) {
   std::string spelled(option.name);
   if (!option.value_name.empty()) {
     spelled += ' ';
-    spelled += option.value_name;
+    spelled += Say(option.value_name);
   }
   return spelled;
 }
 
+// Columns, not bytes: a translation may hold letters of more than one byte.
+std::size_t Width(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::string MakeUsage() {
-  std::string usage(kSynopsisStart);
+  const std::string synopsis_start = Say(kSynopsisStart);
+  std::string usage = synopsis_start;
   std::size_t line_start = 0;
   for (const Option& option : kOptions) {
     if (!option.in_synopsis) continue;
@@ -164,29 +176,29 @@ std::string MakeUsage() {
     std::string item = "[";
     item += Spelled(option);
     item += ']';
-    if (usage.size() - line_start + 1 + item.size() > kSynopsisWidth) {
+    if (Width(std::string_view(usage).substr(line_start)) + 1 + Width(item) > kSynopsisWidth) {
       usage += '\n';
       line_start = usage.size();
-      usage.append(kSynopsisStart.size(), ' ');
+      usage.append(Width(synopsis_start), ' ');
     }
     usage += ' ';
     usage += item;
   }
   usage += '\n';
-  usage += kAbout;
+  usage += Say(kAbout);
   usage += '\n';
   for (const Option& option : kOptions) {
     std::string head = "  " + Spelled(option);
-    head.resize(std::max(head.size() + 1, kTextColumn), ' ');
+    head.append(Width(head) < kTextColumn ? kTextColumn - Width(head) : 1, ' ');
     usage += head;
-    for (const char c : option.help) {
+    for (const char c : Say(option.help)) {
       usage += c;
       if (c == '\n') usage.append(kTextColumn, ' ');
     }
     usage += '\n';
   }
   usage += '\n';
-  usage += kEndNotes;
+  usage += Say(kEndNotes);
   return usage;
 }
 
@@ -201,16 +213,19 @@ const Option* FindOption(std::string_view arg) {
 // fill the memory.
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
   const bool from_stdin = path == kStandardStream;
-  const std::string shown = from_stdin ? "from the standard input" : "'" + path + "'";
   const auto fail = [&](const std::string& reason) {
-    *error = "cannot read the key script " + shown + ": " + reason;
+    *error = from_stdin
+                 ? Say("cannot read the key script from the standard input: {reason}",
+                       {{"reason", reason}})
+                 : Say("cannot read the key script '{file}': {reason}",
+                       {{"file", path}, {"reason", reason}});
     return false;
   };
-  if (from_stdin && StandardStreamWasClosed(kStandardInput)) return fail("it is closed");
+  if (from_stdin && StandardStreamWasClosed(kStandardInput)) return fail(Say("it is closed"));
   std::FILE* file = from_stdin ? stdin : file::OpenForReading(path);
   if (file == nullptr) return fail(std::strerror(errno));
-  const std::string too_large =
-      "it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, the limit of a script";
+  const std::string too_large = Say("it is larger than {mib} MiB, the limit of a script",
+                                    {{"mib", std::to_string(kMaxScriptBytes >> 20)}});
   char chunk[4096];
   std::size_t got = 0;
   bool over_limit = false;
@@ -242,7 +257,7 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     }
     auto flag = [&](bool* target) {
       if (inline_value) {
-        *error = "option " + std::string(arg) + " takes no value";
+        *error = Say("option {option} takes no value", {{"option", arg}});
         return false;
       }
       *target = true;
@@ -250,7 +265,7 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     };
     auto value = [&](std::optional<std::string>* target) {
       if (target->has_value()) {
-        *error = "option " + std::string(arg) + " is given twice";
+        *error = Say("option {option} is given twice", {{"option", arg}});
         return false;
       }
       if (inline_value) {
@@ -258,7 +273,7 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
       } else if (i + 1 < args.size()) {
         *target = std::string(args[++i]);
       } else {
-        *error = "option " + std::string(arg) + " needs a value";
+        *error = Say("option {option} needs a value", {{"option", arg}});
         return false;
       }
       return true;
@@ -268,22 +283,22 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     if (const Option* option = FindOption(arg)) {
       ok = option->flag != nullptr ? flag(&(line->*option->flag)) : value(&(line->*option->value));
     } else if (arg.starts_with("-") && arg != kStandardStream) {
-      *error = "unknown option '" + std::string(args[i]) + "'";
+      *error = Say("unknown option '{option}'", {{"option", args[i]}});
       ok = false;
     } else {
-      *error = "unexpected argument '" + std::string(args[i]) + "'";
+      *error = Say("unexpected argument '{argument}'", {{"argument", args[i]}});
       ok = false;
     }
     if (!ok) {
-      *error += "; see loftan-headless --help";
+      *error = Say("{problem}; see loftan-headless --help", {{"problem", *error}});
       return false;
     }
   }
   for (const Option& option : kOptions) {
-    if (option.empty_needs.empty()) continue;
+    if (option.empty_error.empty()) continue;
     const std::optional<std::string>& given = line->*option.value;
     if (given && given->empty()) {
-      *error = "option " + std::string(option.name) + " needs " + std::string(option.empty_needs);
+      *error = Say(option.empty_error, {{"option", option.name}});
       return false;
     }
   }
@@ -306,7 +321,7 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
     ScriptError why;
     if (!ParseScript(text, &settings->script, &why)) {
       const std::string shown =
-          *line.keys_path == kStandardStream ? "standard input" : *line.keys_path;
+          *line.keys_path == kStandardStream ? Say("standard input") : *line.keys_path;
       *error = shown + ":" + std::to_string(why.line) + ": " + why.message;
       return false;
     }
@@ -332,14 +347,15 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
 }
 
 // A help or version text that never arrived is no success: a script piping it on must be told.
-int WriteText(std::string_view what, std::string_view text, std::FILE* out, std::FILE* err) {
+// failure: the message, with {reason}.
+int WriteText(std::string_view failure, std::string_view text, std::FILE* out, std::FILE* err) {
   if (out == stdout && StandardStreamWasClosed(kStandardOutput)) {
-    Complain("cannot write the " + std::string(what) + ": the standard output is closed", err);
+    Complain(Say(failure, {{"reason", Say("the standard output is closed")}}), err);
     return kOutputFailedStatus;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   if (std::fflush(out) != 0 || !written || std::ferror(out) != 0) {
-    Complain("cannot write the " + std::string(what) + ": " + std::strerror(errno), err);
+    Complain(Say(failure, {{"reason", std::strerror(errno)}}), err);
     return kOutputFailedStatus;
   }
   return 0;
@@ -357,9 +373,12 @@ std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out,
   Settings settings;
   std::string error;
   bool ok = ParseOptions(args, &line, &error);
-  if (ok && line.help) return WriteText("help text", UsageText(), out, err);
+  if (ok && line.help) {
+    return WriteText(Marked("cannot write the help text: {reason}"), UsageText(), out, err);
+  }
   if (ok && line.version) {
-    return WriteText("version", std::string(kRunnerName) + " " + LOFTAN_VERSION + "\n", out, err);
+    return WriteText(Marked("cannot write the version: {reason}"),
+                     std::string(kRunnerName) + " " + LOFTAN_VERSION + "\n", out, err);
   }
   ok = ok && BuildSettings(line, &settings, &error) && Configure(std::move(settings), &error);
   if (ok) return std::nullopt;

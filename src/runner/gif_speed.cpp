@@ -2,6 +2,7 @@
 // integer arithmetic.
 #include "runner/gif_speed.h"
 
+#include "platform/backends/headless/say.h"
 #include "platform/common/gif_recorder.h"
 
 namespace loftan::headless {
@@ -24,8 +25,9 @@ int Hundredths(std::string_view text) {
 std::optional<int> ParseGifSpeed(std::string_view text, std::string* error) {
   const int percent = Hundredths(text);
   if (percent >= gif::kSlowestSpeedPercent && percent <= gif::kFullSpeedPercent) return percent;
-  *error = "option --gif-speed needs a speed from 0.1 to 1 with at most two decimals (0.5 is "
-           "half speed), not '" + std::string(text) + "'";
+  *error = Say("option --gif-speed needs a speed from 0.1 to 1 with at most two decimals (0.5 "
+               "is half speed), not '{given}'",
+               {{"given", text}});
   return std::nullopt;
 }
 

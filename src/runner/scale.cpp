@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/backends/headless/say.h"
+
 namespace loftan::headless {
 
 std::optional<int> ParseScale(std::string_view text, std::string* error) {
@@ -11,8 +13,10 @@ std::optional<int> ParseScale(std::string_view text, std::string* error) {
   if (text.size() == 1 && text[0] >= '0' + kMinScale && text[0] <= '0' + kMaxScale) {
     return text[0] - '0';
   }
-  *error = "option --scale needs a whole number from " + std::to_string(kMinScale) + " to " +
-           std::to_string(kMaxScale) + ", not '" + std::string(text) + "'";
+  *error = Say("option --scale needs a whole number from {min} to {max}, not '{given}'",
+               {{"min", std::to_string(kMinScale)},
+                {"max", std::to_string(kMaxScale)},
+                {"given", text}});
   return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/backends/headless/output.h"
 #include "platform/backends/headless/recording.h"
 #include "platform/backends/headless/runner.h"
+#include "platform/backends/headless/say.h"
 #include "platform/console/crt.h"
 
 namespace loftan {
@@ -69,7 +70,7 @@ void EndIdle() {
   if (!state.configured) {
     // Linked into a unit test without a key script: ending with 0 here would pass a test
     // that never reached its checks.
-    Complain("the program waited for a key, but no key script was configured");
+    Complain(Say("the program waited for a key, but no key script was configured"));
     EndProcess(kUnconfiguredIdleStatus);
   }
   RecordIdle(state.now_ms);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/backends/headless/escape.h"
+#include "platform/backends/headless/say.h"
 #include "platform/system/file.h"
 #include "platform/system/output_system.h"
 #include "platform/system/paths.h"
@@ -71,8 +72,9 @@ void RemoveTemporary(fs::path* temporary) {
 }
 
 std::string PlantedReason(const file::PathFacts& facts) {
-  return "it goes through the link '" + facts.planted_link + "', which another user owns in the " +
-         "shared folder '" + facts.planted_in + "' (such links are not followed)";
+  return Say("it goes through the link '{link}', which another user owns in the shared folder "
+             "'{folder}' (such links are not followed)",
+             {{"link", facts.planted_link}, {"folder", facts.planted_in}});
 }
 
 // "-", or a descriptor path that leads to the standard output (/dev/stdout, /dev/fd/1...): the
@@ -97,12 +99,14 @@ bool OutputChecks::TakeStandardOutput(std::string_view what, const std::string& 
     *error = OutputMessage(what, path, reason);
     return false;
   };
-  if (StandardStreamWasClosed(STDOUT_FILENO)) return fail("the standard output is closed");
+  if (StandardStreamWasClosed(STDOUT_FILENO)) return fail(Say("the standard output is closed"));
   // Two outputs in one stream would be mixed beyond use (a PNG and then trace lines).
-  if (!standard_output_taker_.empty()) {
-    return fail("the standard output takes " + standard_output_taker_ + " already");
+  if (!standard_output_what_.empty()) {
+    return fail(Say("the standard output takes the {other} '{other_file}' already",
+                    {{"other", Say(standard_output_what_)}, {"other_file", standard_output_path_}}));
   }
-  standard_output_taker_ = "the " + std::string(what) + " '" + path + "'";
+  standard_output_what_ = what;
+  standard_output_path_ = path;
   return true;
 }
 
@@ -111,13 +115,13 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
     *error = OutputMessage(what, path, reason);
     return false;
   };
-  if (path.empty()) return fail("no file name");
+  if (path.empty()) return fail(Say("no file name"));
   if (path == kStandardStream) return TakeStandardOutput(what, path, error);
   const file::PathFacts facts = file::ExaminePath(path);
   if (!facts.planted_link.empty()) return fail(PlantedReason(facts));
   if (facts.names_descriptor) {
     if (!file::SameFileAsStandardOutput(path)) {
-      return fail("it names an open file descriptor, not a file");
+      return fail(Say("it names an open file descriptor, not a file"));
     }
     return TakeStandardOutput(what, path, error);  // written in place, as "-"
   }
@@ -130,22 +134,26 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
   std::error_code code;
   const fs::path file = Resolve(path, code);
   if (code) return fail(code.message());
-  if (file.filename().empty()) return fail("it is a folder");
+  if (file.filename().empty()) return fail(Say("it is a folder"));
   const fs::path folder = file.parent_path();
   // The folder as the user named it ("." for none). Built whole, not assigned after: GCC 12's
   // -Wrestrict misreads a short literal assigned to a string here at -O3.
   const std::string named_folder = file::Utf8FromPath(file::PathFromUtf8(path).parent_path());
   const std::string shown_folder = named_folder.empty() ? std::string(1, '.') : named_folder;
   const fs::file_status folder_status = fs::status(folder, code);
-  if (!fs::exists(folder_status)) return fail("the folder '" + shown_folder + "' does not exist");
-  if (!fs::is_directory(folder_status)) return fail("'" + shown_folder + "' is not a folder");
+  if (!fs::exists(folder_status)) {
+    return fail(Say("the folder '{folder}' does not exist", {{"folder", shown_folder}}));
+  }
+  if (!fs::is_directory(folder_status)) {
+    return fail(Say("'{folder}' is not a folder", {{"folder", shown_folder}}));
+  }
 
   const fs::file_status status = fs::status(file, code);
-  if (fs::is_directory(status)) return fail("it is a folder");
+  if (fs::is_directory(status)) return fail(Say("it is a folder"));
   if (fs::exists(status)) {
     // The rename would replace a device or FIFO with a plain file: never do that.
     if (!fs::is_regular_file(status)) {
-      return fail("it is not a regular file (- writes to the standard output)");
+      return fail(Say("it is not a regular file (- writes to the standard output)"));
     }
     // A rename could replace a file the user may not write; opening it would have failed.
     if (const int denied = file::WriteAccess(file); denied != 0) return fail(std::strerror(denied));
@@ -153,8 +161,11 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
 
   for (const Entry& entry : entries_) {
     if (!SameFile(entry.file, file)) continue;
-    if (entry.is_input) return fail("it is the " + entry.what + " this run reads");
-    return fail("the " + entry.what + " '" + entry.path + "' is written there too");
+    if (entry.is_input) {
+      return fail(Say("it is the {input} this run reads", {{"input", Say(entry.what)}}));
+    }
+    return fail(Say("the {other} '{other_file}' is written there too",
+                    {{"other", Say(entry.what)}, {"other_file", entry.path}}));
   }
 
   // Only a file actually created proves a folder writable (root, read-only mounts, ACLs).
@@ -164,7 +175,8 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
     std::string reason;
     std::FILE* created = CreateTemporary(folder, &probe, &reason);
     if (created == nullptr) {
-      return fail("cannot create a file in the folder '" + shown_folder + "': " + reason);
+      return fail(Say("cannot create a file in the folder '{folder}': {reason}",
+                      {{"folder", shown_folder}, {"reason", reason}}));
     }
     std::fclose(created);
     RemoveTemporary(&probe);
@@ -175,13 +187,8 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
 }
 
 std::string OutputMessage(std::string_view what, std::string_view path, std::string_view reason) {
-  std::string message = "cannot write the ";
-  message += what;
-  message += " '";
-  message += path;
-  message += "': ";
-  message += reason;
-  return message;
+  return Say("cannot write the {output} '{file}': {reason}",
+             {{"output", Say(what)}, {"file", path}, {"reason", reason}});
 }
 
 void Complain(std::string_view message, std::FILE* stream) {
@@ -201,8 +208,10 @@ bool AnyOutputFailed() { return any_output_failed; }
 
 int RunEndStatus(int program_status) {
   if (!any_output_failed) return program_status;
-  Complain("an output was not written, so the status is " + std::to_string(kOutputFailedStatus) +
-           " (the program's own was " + std::to_string(program_status) + ")");
+  Complain(Say("an output was not written, so the status is {status} (the program's own was "
+               "{program_status})",
+               {{"status", std::to_string(kOutputFailedStatus)},
+                {"program_status", std::to_string(program_status)}}));
   return kOutputFailedStatus;
 }
 

@@ -23,8 +23,8 @@ inline constexpr int kOutputFailedStatus = 4;
 // The path that stands for the standard output (an output) or the standard input (key script).
 inline constexpr std::string_view kStandardStream = "-";
 
-// The checks made before the run. Each output is given with what it is ("trace", "snap"...),
-// which every message names.
+// The checks made before the run. Each output is given with what it is ("trace", "snap"...,
+// marked for the catalogue), which every message names.
 class OutputChecks {
  public:
   // A file the run reads (the key script): no output may replace it.
@@ -46,7 +46,9 @@ class OutputChecks {
 
   std::vector<Entry> entries_;
   std::vector<std::filesystem::path> writable_folders_;
-  std::string standard_output_taker_;  // "the trace '-'", once an output takes it
+  // The output that takes the standard output, once one does: what it is, and its path.
+  std::string standard_output_what_;
+  std::string standard_output_path_;
 };
 
 // The name the runner gives itself in its messages and --version.
@@ -55,7 +57,8 @@ inline constexpr std::string_view kRunnerName = "loftan-headless";
 // The runner's one error reporter: one line on stream (the standard error), after the runner's
 // name; control bytes escaped.
 void Complain(std::string_view message, std::FILE* stream = stderr);
-// "cannot write the WHAT 'PATH': REASON", the form of every output's message.
+// "cannot write the WHAT 'PATH': REASON", the form of every output's message, said in the
+// user's language (reason as given).
 std::string OutputMessage(std::string_view what, std::string_view path, std::string_view reason);
 // Applies the error rule: OutputMessage on one line, and the run's end status becomes
 // kOutputFailedStatus.

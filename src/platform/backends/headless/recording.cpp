@@ -8,6 +8,7 @@
 
 #include "platform/backends/headless/flights.h"
 #include "platform/backends/headless/output.h"
+#include "platform/backends/headless/say.h"
 #include "platform/backends/headless/trace.h"
 #include "platform/common/gif_encoder.h"
 #include "platform/common/gif_recorder.h"
@@ -23,11 +24,14 @@ constexpr std::size_t kTraceChunkBytes = std::size_t{1} << 16;
 // The program reads this file; no output may replace it.
 constexpr const char* kConfigFileName = "loftan.ini";
 
-constexpr std::string_view kTraceOutput = "trace";
-constexpr std::string_view kScreenshotOutput = "screenshot";
-constexpr std::string_view kSnapOutput = "snap";
-constexpr std::string_view kGifOutput = "GIF";
-constexpr std::string_view kFlightsOutput = "flights table";
+// What each output and input is, as the messages name it (said there).
+constexpr std::string_view kTraceOutput = Marked("trace");
+constexpr std::string_view kScreenshotOutput = Marked("screenshot");
+constexpr std::string_view kSnapOutput = Marked("snap");
+constexpr std::string_view kGifOutput = Marked("GIF");
+constexpr std::string_view kFlightsOutput = Marked("flights table");
+constexpr std::string_view kScriptInput = Marked("key script");
+constexpr std::string_view kConfigInput = Marked("configuration file");
 constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
 
 // A GIF being recorded: its bytes go to its output's temporary file as the frames are made, so
@@ -136,15 +140,15 @@ void RestartPartGif(std::uint64_t now_ms) {
 
 bool GifRefused(std::string_view what, const std::string& path, std::string* error) {
   if (gif::GifEncoderAvailable()) return false;
-  *error = OutputMessage(what, path, "this loftan-headless was built without GIF support");
+  *error = OutputMessage(what, path, Say("this loftan-headless was built without GIF support"));
   return true;
 }
 
 // Every output of the run, checked before it starts.
 bool CheckOutputs(const Settings& settings, std::string* error) {
   OutputChecks checks;
-  checks.AddInput("key script", settings.script_path);
-  checks.AddInput("configuration file", kConfigFileName);
+  checks.AddInput(kScriptInput, settings.script_path);
+  checks.AddInput(kConfigInput, kConfigFileName);
   if (!settings.trace_path.empty() && !checks.AddOutput(kTraceOutput, settings.trace_path, error)) {
     return false;
   }
@@ -244,8 +248,9 @@ void EndRecording() {
     }
     const auto& snaps = settings.script.snaps;
     for (std::size_t i = recording.next_snap; i < snaps.size(); ++i) {
-      Complain("snap '" + snaps[i].path +
-               "' not written: the program ended before reading the keys scripted before it");
+      Complain(Say("snap '{file}' not written: the program ended before reading the keys scripted "
+                   "before it",
+                   {{"file", snaps[i].path}}));
     }
     recording.next_snap = snaps.size();
     if (recording.flights != nullptr) {
@@ -270,12 +275,12 @@ void EndRunGif(std::uint64_t end_ms) {
 
 bool EndRunGifNow(std::uint64_t now_ms, std::string* error) {
   if (recording.run_gif == nullptr) {
-    *error = "no GIF is being recorded";
+    *error = Say("no GIF is being recorded");
     return false;
   }
   const bool written = recording.run_gif->End(now_ms);
   recording.run_gif = nullptr;
-  if (!written) *error = "the GIF was not written";
+  if (!written) *error = Say("the GIF was not written");
   return written;
 }
 

@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "platform/backends/headless/escape.h"
+#include "platform/backends/headless/say.h"
 #include "platform/common/keys.h"
 
 namespace loftan::headless {
@@ -102,7 +103,7 @@ std::optional<std::string> DecodeEscapes(std::string_view text, std::string* err
       continue;
     }
     if (i + 1 == text.size()) {
-      *error = "a text ends with a lone '\\' (write \\\\ for a backslash)";
+      *error = Say("a text ends with a lone '\\' (write \\\\ for a backslash)");
       return std::nullopt;
     }
     const char kind = text[++i];
@@ -116,8 +117,8 @@ std::optional<std::string> DecodeEscapes(std::string_view text, std::string* err
         const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
         const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
         if (high < 0 || low < 0) {
-          *error = "bad escape " + Shown(text.substr(i - 1, 4)) +
-                   ": \\x needs two hex digits, as in \\x1B";
+          *error = Say("bad escape {escape}: \\x needs two hex digits, as in \\x1B",
+                       {{"escape", Shown(text.substr(i - 1, 4))}});
           return std::nullopt;
         }
         bytes += static_cast<char>(high * 16 + low);
@@ -125,8 +126,8 @@ std::optional<std::string> DecodeEscapes(std::string_view text, std::string* err
         break;
       }
       default:
-        *error =
-            "bad escape " + Shown(text.substr(i - 1, 2)) + " (known: \\r \\e \\t \\n \\\\ \\xNN)";
+        *error = Say("bad escape {escape} (known: \\r \\e \\t \\n \\\\ \\xNN)",
+                     {{"escape", Shown(text.substr(i - 1, 2))}});
         return std::nullopt;
     }
   }
@@ -176,44 +177,46 @@ bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
     };
 
     if (command == "type") {
-      if (!has_argument) return fail("'type' needs a text, as in: type 10\\r");
+      if (!has_argument) return fail(Say("'type' needs a text, as in: type 10\\r"));
       std::string why;
       const std::optional<std::string> bytes = DecodeEscapes(argument, &why);
       if (!bytes) return fail(why);
       AppendTyped(*bytes, script);
     } else if (command == "key") {
       const std::string_view name = TrimRight(TrimLeft(argument));
-      if (name.empty()) return fail("'key' needs a key name, as in: key Enter");
+      if (name.empty()) return fail(Say("'key' needs a key name, as in: key Enter"));
       const std::string bytes = KeyBytes(name);
       if (bytes.empty()) {
-        return fail("unknown key name " + Shown(name) +
-                    " (known: Enter Esc Backspace Tab Up Down Left Right Home End PgUp PgDn"
-                    " Ins Del F1..F12)");
+        return fail(Say("unknown key name {name} (known: Enter Esc Backspace Tab Up Down Left "
+                        "Right Home End PgUp PgDn Ins Del F1..F12)",
+                        {{"name", Shown(name)}}));
       }
       AppendTyped(bytes, script);
     } else if (command == "wait") {
       const std::string_view value = TrimRight(TrimLeft(argument));
       const std::optional<std::uint64_t> ms = ParseMilliseconds(value);
       if (!ms) {
-        return fail("bad wait value " + Shown(value) + " (whole milliseconds, 0 to " +
-                    std::to_string(kMaxScriptMs) + ")");
+        return fail(Say("bad wait value {value} (whole milliseconds, 0 to {most})",
+                        {{"value", Shown(value)}, {"most", std::to_string(kMaxScriptMs)}}));
       }
       if (*ms > kMaxScriptMs - script->end_ms) {
-        return fail("the waits come to more than " + std::to_string(kMaxScriptMs) +
-                    " ms (24 hours), the most a script may wait in all");
+        return fail(Say("the waits come to more than {most} ms (24 hours), the most a script "
+                        "may wait in all",
+                        {{"most", std::to_string(kMaxScriptMs)}}));
       }
       script->end_ms += *ms;
     } else if (command == "break") {
-      if (!TrimLeft(argument).empty()) return fail("'break' takes nothing after it");
+      if (!TrimLeft(argument).empty()) return fail(Say("'break' takes nothing after it"));
       script->arrivals.push_back({.time_ms = script->end_ms, .is_break = true});
     } else if (command == "snap") {
       const std::string_view path = TrimRight(TrimLeft(argument));
-      if (path.empty()) return fail("'snap' needs a file name, as in: snap prompt.png");
+      if (path.empty()) return fail(Say("'snap' needs a file name, as in: snap prompt.png"));
       script->snaps.push_back({.keys_before = script->key_count,
                                .path = std::string(path),
                                .animated = NamesAGif(path)});
     } else {
-      return fail("unknown command " + Shown(command) + " (known: type key wait break snap)");
+      return fail(Say("unknown command {command} (known: type key wait break snap)",
+                      {{"command", Shown(command)}}));
     }
   }
   return true;
