@@ -53,91 +53,99 @@ struct Option {
 
 constexpr Option kOptions[] = {
     {.name = "--keys",
-     .value_name = Marked("FILE"),
+     .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::keys_path,
-     .empty_error = Marked("option {option} needs a file name"),
+     .empty_error = Marked("headless.emptyValue", "option {option} needs a file name"),
      // The commands (type, key, wait, break, snap), key names and escapes stay as they are:
      // a script is read in them whatever the language.
-     .help = Marked("a key script ('-': the standard input), one command a line:\n"
-             "  type TEXT   the bytes of TEXT as keys, escapes as for --type\n"
-             "  key NAME    Enter Esc Backspace Tab Up Down Left Right Home End\n"
-             "              PgUp PgDn Ins Del F1..F12 (extended keys: 0, scan code)\n"
-             "  wait MS     the keys after it arrive MS ms after the previous\n"
-             "              arrival point (the start, or the last wait)\n"
-             "  break       a Ctrl-Break\n"
-             "  snap FILE   a PNG of the screen once the keys before it are read;\n"
-             "              FILE.gif: a GIF of the run since the previous snap\n"
-             "  # ...       a comment line")},
+     .help = Marked("headless.help",
+                    "a key script ('-': the standard input), one command a line:\n"
+                    "  type TEXT   the bytes of TEXT as keys, escapes as for --type\n"
+                    "  key NAME    Enter Esc Backspace Tab Up Down Left Right Home End\n"
+                    "              PgUp PgDn Ins Del F1..F12 (extended keys: 0, scan code)\n"
+                    "  wait MS     the keys after it arrive MS ms after the previous\n"
+                    "              arrival point (the start, or the last wait)\n"
+                    "  break       a Ctrl-Break\n"
+                    "  snap FILE   a PNG of the screen once the keys before it are read;\n"
+                    "              FILE.gif: a GIF of the run since the previous snap\n"
+                    "  # ...       a comment line")},
     {.name = "--type",
-     .value_name = Marked("TEXT"),
+     .value_name = Marked("headless.valueName", "TEXT"),
      .value = &CommandLine::type_text,
-     .help = Marked("keys waiting from the start, before the script's; escapes:\n"
-             "\\r Enter, \\e Escape, \\t, \\n, \\\\, \\xNN any byte")},
+     .help = Marked("headless.help",
+                    "keys waiting from the start, before the script's; escapes:\n"
+                    "\\r Enter, \\e Escape, \\t, \\n, \\\\, \\xNN any byte")},
     {.name = "--trace",
-     .value_name = Marked("FILE"),
+     .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::trace_path,
-     .empty_error = Marked("option {option} needs a file name (or '-')"),
-     .help = Marked("every platform event, one a line ('-': the standard output)")},
+     .empty_error = Marked("headless.emptyValue", "option {option} needs a file name (or '-')"),
+     .help =
+         Marked("headless.help", "every platform event, one a line ('-': the standard output)")},
     {.name = "--screenshot",
-     .value_name = Marked("FILE"),
+     .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::screenshot_path,
-     .empty_error = Marked("option {option} needs a file name"),
-     .help = Marked("a PNG of the screen when the run ends")},
+     .empty_error = Marked("headless.emptyValue", "option {option} needs a file name"),
+     .help = Marked("headless.help", "a PNG of the screen when the run ends")},
     {.name = "--gif",
-     .value_name = Marked("FILE"),
+     .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::gif_path,
-     .empty_error = Marked("option {option} needs a file name"),
-     .help = Marked("an animated GIF of the whole run in real time; an idle end adds\n"
-             "one more second of the waiting prompt")},
+     .empty_error = Marked("headless.emptyValue", "option {option} needs a file name"),
+     .help = Marked("headless.help",
+                    "an animated GIF of the whole run in real time; an idle end adds\n"
+                    "one more second of the waiting prompt")},
     {.name = "--gif-once",
      .flag = &CommandLine::gif_once,
-     .help = Marked("GIFs play once instead of for ever")},
+     .help = Marked("headless.help", "GIFs play once instead of for ever")},
     {.name = "--gif-speed",
-     .value_name = Marked("F"),
+     .value_name = Marked("headless.valueName", "F"),
      .value = &CommandLine::gif_speed_text,
-     .help = Marked("GIFs in slow motion: F from 0.1 to 1 with at most two decimals\n"
-             "(0.25 plays at a quarter of the run's pace), every frame shown\n"
-             "1/F times as long; the run's own pace is unchanged")},
+     .help = Marked("headless.help",
+                    "GIFs in slow motion: F from 0.1 to 1 with at most two decimals\n"
+                    "(0.25 plays at a quarter of the run's pace), every frame shown\n"
+                    "1/F times as long; the run's own pace is unchanged")},
     {.name = "--scale",
-     .value_name = Marked("N"),
+     .value_name = Marked("headless.valueName", "N"),
      .value = &CommandLine::scale_text,
-     .help = Marked("the screenshot, snaps and GIFs N times larger (1 to 8), each pixel\n"
-             "an N x N block, still 16 colours; the trace is unchanged")},
+     .help = Marked("headless.help",
+                    "the screenshot, snaps and GIFs N times larger (1 to 8), each pixel\n"
+                    "an N x N block, still 16 colours; the trace is unchanged")},
     {.name = "--flights",
-     .value_name = Marked("FILE"),
+     .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::flights_path,
-     .empty_error = Marked("option {option} needs a file name"),
-     .help = Marked("a CSV table of every circle drawn: shot, velocity as shown and\n"
-             "angle as typed, step, x and y of the program, the centre on the\n"
-             "screen, and how the flight ended (landing, right edge, top, in\n"
-             "flight); each shot's last row adds its summary: circles, landing\n"
-             "from/to x, peak y, the chart labels' reading of both (m), and the\n"
-             "textbook range and peak (cm) and time (hundredths of a second)")},
+     .empty_error = Marked("headless.emptyValue", "option {option} needs a file name"),
+     .help = Marked("headless.help",
+                    "a CSV table of every circle drawn: shot, velocity as shown and\n"
+                    "angle as typed, step, x and y of the program, the centre on the\n"
+                    "screen, and how the flight ended (landing, right edge, top, in\n"
+                    "flight); each shot's last row adds its summary: circles, landing\n"
+                    "from/to x, peak y, the chart labels' reading of both (m), and the\n"
+                    "textbook range and peak (cm) and time (hundredths of a second)")},
     {.name = "--no-graphics",
      .flag = &CommandLine::no_graphics,
-     .help = Marked("graphics fail to open, as with no display")},
+     .help = Marked("headless.help", "graphics fail to open, as with no display")},
     {.name = "--help",
      .flag = &CommandLine::help,
-     .help = Marked("this text"),
+     .help = Marked("headless.help", "this text"),
      .in_synopsis = false,
      .alias = "-h"},
     {.name = "--version",
      .flag = &CommandLine::version,
-     .help = Marked("the release version"),
+     .help = Marked("headless.help", "the release version"),
      .in_synopsis = false},
 };
 
-constexpr std::string_view kSynopsisStart = Marked("usage: loftan-headless");
 // The synopsis wraps before this column; the help's text column.
 constexpr std::size_t kSynopsisWidth = 90;
 constexpr std::size_t kTextColumn = 21;
 
-constexpr std::string_view kAbout = Marked(
-    "Runs Loftan in the current directory (it reads ./loftan.ini) with scripted keys and a\n"
-    "virtual clock: nothing sleeps.\n");
+constexpr std::string_view kAbout =
+    Marked("headless.about",
+           "Runs Loftan in the current directory (it reads ./loftan.ini) with scripted keys and a\n"
+           "virtual clock: nothing sleeps.\n");
 
 // The lines stay within 90 columns.
 constexpr std::string_view kEndNotes = Marked(
+    "headless.endNotes",
     "The run ends when the program exits (with its status), or when the script is used up and\n"
     "the program waits for a key: the trace then ends with 'idle' and the status is 0.\n"
     "Every output is checked before the run, and written under a temporary name that is\n"
@@ -155,19 +163,20 @@ std::string Spelled(const Option& option) {
   std::string spelled(option.name);
   if (!option.value_name.empty()) {
     spelled += ' ';
-    spelled += Say(option.value_name);
+    spelled += Say("headless.valueName", option.value_name);
   }
   return spelled;
 }
 
 // Columns, not bytes: a translation may hold letters of more than one byte.
 std::size_t Width(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 std::string MakeUsage() {
-  const std::string synopsis_start = Say(kSynopsisStart);
+  const std::string synopsis_start = Say("headless.synopsis", "usage: loftan-headless");
   std::string usage = synopsis_start;
   std::size_t line_start = 0;
   for (const Option& option : kOptions) {
@@ -185,20 +194,20 @@ std::string MakeUsage() {
     usage += item;
   }
   usage += '\n';
-  usage += Say(kAbout);
+  usage += Say("headless.about", kAbout);
   usage += '\n';
   for (const Option& option : kOptions) {
     std::string head = "  " + Spelled(option);
     head.append(Width(head) < kTextColumn ? kTextColumn - Width(head) : 1, ' ');
     usage += head;
-    for (const char c : Say(option.help)) {
+    for (const char c : Say("headless.help", option.help)) {
       usage += c;
       if (c == '\n') usage.append(kTextColumn, ' ');
     }
     usage += '\n';
   }
   usage += '\n';
-  usage += Say(kEndNotes);
+  usage += Say("headless.endNotes", kEndNotes);
   return usage;
 }
 
@@ -215,17 +224,20 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   const bool from_stdin = path == kStandardStream;
   const auto fail = [&](const std::string& reason) {
     *error = from_stdin
-                 ? Say("cannot read the key script from the standard input: {reason}",
+                 ? Say("headless.scriptUnreadableFromInput",
+                       "cannot read the key script from the standard input: {reason}",
                        {{"reason", reason}})
-                 : Say("cannot read the key script '{file}': {reason}",
+                 : Say("headless.scriptUnreadable", "cannot read the key script '{file}': {reason}",
                        {{"file", path}, {"reason", reason}});
     return false;
   };
-  if (from_stdin && StandardStreamWasClosed(kStandardInput)) return fail(Say("it is closed"));
+  if (from_stdin && StandardStreamWasClosed(kStandardInput))
+    return fail(Say("headless.inputClosed", "it is closed"));
   std::FILE* file = from_stdin ? stdin : file::OpenForReading(path);
   if (file == nullptr) return fail(std::strerror(errno));
-  const std::string too_large = Say("it is larger than {mib} MiB, the limit of a script",
-                                    {{"mib", std::to_string(kMaxScriptBytes >> 20)}});
+  const std::string too_large =
+      Say("headless.scriptTooLarge", "it is larger than {mib} MiB, the limit of a script",
+          {{"mib", std::to_string(kMaxScriptBytes >> 20)}});
   char chunk[4096];
   std::size_t got = 0;
   bool over_limit = false;
@@ -257,7 +269,8 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     }
     auto flag = [&](bool* target) {
       if (inline_value) {
-        *error = Say("option {option} takes no value", {{"option", arg}});
+        *error =
+            Say("headless.optionTakesNoValue", "option {option} takes no value", {{"option", arg}});
         return false;
       }
       *target = true;
@@ -265,7 +278,7 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     };
     auto value = [&](std::optional<std::string>* target) {
       if (target->has_value()) {
-        *error = Say("option {option} is given twice", {{"option", arg}});
+        *error = Say("headless.optionTwice", "option {option} is given twice", {{"option", arg}});
         return false;
       }
       if (inline_value) {
@@ -273,7 +286,8 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
       } else if (i + 1 < args.size()) {
         *target = std::string(args[++i]);
       } else {
-        *error = Say("option {option} needs a value", {{"option", arg}});
+        *error =
+            Say("headless.optionNeedsValue", "option {option} needs a value", {{"option", arg}});
         return false;
       }
       return true;
@@ -283,14 +297,16 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     if (const Option* option = FindOption(arg)) {
       ok = option->flag != nullptr ? flag(&(line->*option->flag)) : value(&(line->*option->value));
     } else if (arg.starts_with("-") && arg != kStandardStream) {
-      *error = Say("unknown option '{option}'", {{"option", args[i]}});
+      *error = Say("headless.unknownOption", "unknown option '{option}'", {{"option", args[i]}});
       ok = false;
     } else {
-      *error = Say("unexpected argument '{argument}'", {{"argument", args[i]}});
+      *error = Say("headless.unexpectedArgument", "unexpected argument '{argument}'",
+                   {{"argument", args[i]}});
       ok = false;
     }
     if (!ok) {
-      *error = Say("{problem}; see loftan-headless --help", {{"problem", *error}});
+      *error =
+          Say("headless.seeHelp", "{problem}; see loftan-headless --help", {{"problem", *error}});
       return false;
     }
   }
@@ -298,7 +314,7 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     if (option.empty_error.empty()) continue;
     const std::optional<std::string>& given = line->*option.value;
     if (given && given->empty()) {
-      *error = Say(option.empty_error, {{"option", option.name}});
+      *error = Say("headless.emptyValue", option.empty_error, {{"option", option.name}});
       return false;
     }
   }
@@ -320,8 +336,9 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
     if (!ReadWholeFile(*line.keys_path, &text, error)) return false;
     ScriptError why;
     if (!ParseScript(text, &settings->script, &why)) {
-      const std::string shown =
-          *line.keys_path == kStandardStream ? Say("standard input") : *line.keys_path;
+      const std::string shown = *line.keys_path == kStandardStream
+                                    ? Say("headless.standardInput", "standard input")
+                                    : *line.keys_path;
       *error = shown + ":" + std::to_string(why.line) + ": " + why.message;
       return false;
     }
@@ -350,12 +367,15 @@ bool BuildSettings(const CommandLine& line, Settings* settings, std::string* err
 // failure: the message, with {reason}.
 int WriteText(std::string_view failure, std::string_view text, std::FILE* out, std::FILE* err) {
   if (out == stdout && StandardStreamWasClosed(kStandardOutput)) {
-    Complain(Say(failure, {{"reason", Say("the standard output is closed")}}), err);
+    Complain(
+        Say("headless.writeFailed", failure,
+            {{"reason", Say("headless.standardOutputClosed", "the standard output is closed")}}),
+        err);
     return kOutputFailedStatus;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   if (std::fflush(out) != 0 || !written || std::ferror(out) != 0) {
-    Complain(Say(failure, {{"reason", std::strerror(errno)}}), err);
+    Complain(Say("headless.writeFailed", failure, {{"reason", std::strerror(errno)}}), err);
     return kOutputFailedStatus;
   }
   return 0;
@@ -374,10 +394,11 @@ std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out,
   std::string error;
   bool ok = ParseOptions(args, &line, &error);
   if (ok && line.help) {
-    return WriteText(Marked("cannot write the help text: {reason}"), UsageText(), out, err);
+    return WriteText(Marked("headless.writeFailed", "cannot write the help text: {reason}"),
+                     UsageText(), out, err);
   }
   if (ok && line.version) {
-    return WriteText(Marked("cannot write the version: {reason}"),
+    return WriteText(Marked("headless.writeFailed", "cannot write the version: {reason}"),
                      std::string(kRunnerName) + " " + LOFTAN_VERSION + "\n", out, err);
   }
   ok = ok && BuildSettings(line, &settings, &error) && Configure(std::move(settings), &error);

@@ -70,7 +70,8 @@ void EndIdle() {
   if (!state.configured) {
     // Linked into a unit test without a key script: ending with 0 here would pass a test
     // that never reached its checks.
-    Complain(Say("the program waited for a key, but no key script was configured"));
+    Complain(
+        Say("headless.noScript", "the program waited for a key, but no key script was configured"));
     EndProcess(kUnconfiguredIdleStatus);
   }
   RecordIdle(state.now_ms);

@@ -19,6 +19,9 @@
 namespace loftan::headless {
 namespace {
 
+// The context the outputs' and inputs' names are marked with (recording.cpp).
+constexpr std::string_view kOutputContext = "headless.output";
+
 namespace fs = std::filesystem;
 
 // Hidden, and named so that no glob for the real files (*.png, *.txt) picks one up.
@@ -72,7 +75,8 @@ void RemoveTemporary(fs::path* temporary) {
 }
 
 std::string PlantedReason(const file::PathFacts& facts) {
-  return Say("it goes through the link '{link}', which another user owns in the shared folder "
+  return Say("headless.plantedLink",
+             "it goes through the link '{link}', which another user owns in the shared folder "
              "'{folder}' (such links are not followed)",
              {{"link", facts.planted_link}, {"folder", facts.planted_in}});
 }
@@ -99,11 +103,14 @@ bool OutputChecks::TakeStandardOutput(std::string_view what, const std::string& 
     *error = OutputMessage(what, path, reason);
     return false;
   };
-  if (StandardStreamWasClosed(STDOUT_FILENO)) return fail(Say("the standard output is closed"));
+  if (StandardStreamWasClosed(STDOUT_FILENO))
+    return fail(Say("headless.standardOutputClosed", "the standard output is closed"));
   // Two outputs in one stream would be mixed beyond use (a PNG and then trace lines).
   if (!standard_output_what_.empty()) {
-    return fail(Say("the standard output takes the {other} '{other_file}' already",
-                    {{"other", Say(standard_output_what_)}, {"other_file", standard_output_path_}}));
+    return fail(Say("headless.standardOutputTaken",
+                    "the standard output takes the {other} '{other_file}' already",
+                    {{"other", Say(kOutputContext, standard_output_what_)},
+                     {"other_file", standard_output_path_}}));
   }
   standard_output_what_ = what;
   standard_output_path_ = path;
@@ -115,13 +122,13 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
     *error = OutputMessage(what, path, reason);
     return false;
   };
-  if (path.empty()) return fail(Say("no file name"));
+  if (path.empty()) return fail(Say("headless.noFileName", "no file name"));
   if (path == kStandardStream) return TakeStandardOutput(what, path, error);
   const file::PathFacts facts = file::ExaminePath(path);
   if (!facts.planted_link.empty()) return fail(PlantedReason(facts));
   if (facts.names_descriptor) {
     if (!file::SameFileAsStandardOutput(path)) {
-      return fail(Say("it names an open file descriptor, not a file"));
+      return fail(Say("headless.descriptor", "it names an open file descriptor, not a file"));
     }
     return TakeStandardOutput(what, path, error);  // written in place, as "-"
   }
@@ -134,7 +141,7 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
   std::error_code code;
   const fs::path file = Resolve(path, code);
   if (code) return fail(code.message());
-  if (file.filename().empty()) return fail(Say("it is a folder"));
+  if (file.filename().empty()) return fail(Say("headless.isFolder", "it is a folder"));
   const fs::path folder = file.parent_path();
   // The folder as the user named it ("." for none). Built whole, not assigned after: GCC 12's
   // -Wrestrict misreads a short literal assigned to a string here at -O3.
@@ -142,18 +149,21 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
   const std::string shown_folder = named_folder.empty() ? std::string(1, '.') : named_folder;
   const fs::file_status folder_status = fs::status(folder, code);
   if (!fs::exists(folder_status)) {
-    return fail(Say("the folder '{folder}' does not exist", {{"folder", shown_folder}}));
+    return fail(Say("headless.noFolder", "the folder '{folder}' does not exist",
+                    {{"folder", shown_folder}}));
   }
   if (!fs::is_directory(folder_status)) {
-    return fail(Say("'{folder}' is not a folder", {{"folder", shown_folder}}));
+    return fail(
+        Say("headless.notFolder", "'{folder}' is not a folder", {{"folder", shown_folder}}));
   }
 
   const fs::file_status status = fs::status(file, code);
-  if (fs::is_directory(status)) return fail(Say("it is a folder"));
+  if (fs::is_directory(status)) return fail(Say("headless.isFolder", "it is a folder"));
   if (fs::exists(status)) {
     // The rename would replace a device or FIFO with a plain file: never do that.
     if (!fs::is_regular_file(status)) {
-      return fail(Say("it is not a regular file (- writes to the standard output)"));
+      return fail(
+          Say("headless.notRegular", "it is not a regular file (- writes to the standard output)"));
     }
     // A rename could replace a file the user may not write; opening it would have failed.
     if (const int denied = file::WriteAccess(file); denied != 0) return fail(std::strerror(denied));
@@ -162,10 +172,11 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
   for (const Entry& entry : entries_) {
     if (!SameFile(entry.file, file)) continue;
     if (entry.is_input) {
-      return fail(Say("it is the {input} this run reads", {{"input", Say(entry.what)}}));
+      return fail(Say("headless.isInput", "it is the {input} this run reads",
+                      {{"input", Say(kOutputContext, entry.what)}}));
     }
-    return fail(Say("the {other} '{other_file}' is written there too",
-                    {{"other", Say(entry.what)}, {"other_file", entry.path}}));
+    return fail(Say("headless.writtenTwice", "the {other} '{other_file}' is written there too",
+                    {{"other", Say(kOutputContext, entry.what)}, {"other_file", entry.path}}));
   }
 
   // Only a file actually created proves a folder writable (root, read-only mounts, ACLs).
@@ -175,7 +186,8 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
     std::string reason;
     std::FILE* created = CreateTemporary(folder, &probe, &reason);
     if (created == nullptr) {
-      return fail(Say("cannot create a file in the folder '{folder}': {reason}",
+      return fail(Say("headless.folderNotWritable",
+                      "cannot create a file in the folder '{folder}': {reason}",
                       {{"folder", shown_folder}, {"reason", reason}}));
     }
     std::fclose(created);
@@ -187,8 +199,8 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
 }
 
 std::string OutputMessage(std::string_view what, std::string_view path, std::string_view reason) {
-  return Say("cannot write the {output} '{file}': {reason}",
-             {{"output", Say(what)}, {"file", path}, {"reason", reason}});
+  return Say("headless.cannotWrite", "cannot write the {output} '{file}': {reason}",
+             {{"output", Say(kOutputContext, what)}, {"file", path}, {"reason", reason}});
 }
 
 void Complain(std::string_view message, std::FILE* stream) {
@@ -208,7 +220,8 @@ bool AnyOutputFailed() { return any_output_failed; }
 
 int RunEndStatus(int program_status) {
   if (!any_output_failed) return program_status;
-  Complain(Say("an output was not written, so the status is {status} (the program's own was "
+  Complain(Say("headless.outputFailedStatus",
+               "an output was not written, so the status is {status} (the program's own was "
                "{program_status})",
                {{"status", std::to_string(kOutputFailedStatus)},
                 {"program_status", std::to_string(program_status)}}));

@@ -25,13 +25,13 @@ constexpr std::size_t kTraceChunkBytes = std::size_t{1} << 16;
 constexpr const char* kConfigFileName = "loftan.ini";
 
 // What each output and input is, as the messages name it (said there).
-constexpr std::string_view kTraceOutput = Marked("trace");
-constexpr std::string_view kScreenshotOutput = Marked("screenshot");
-constexpr std::string_view kSnapOutput = Marked("snap");
-constexpr std::string_view kGifOutput = Marked("GIF");
-constexpr std::string_view kFlightsOutput = Marked("flights table");
-constexpr std::string_view kScriptInput = Marked("key script");
-constexpr std::string_view kConfigInput = Marked("configuration file");
+constexpr std::string_view kTraceOutput = Marked("headless.output", "trace");
+constexpr std::string_view kScreenshotOutput = Marked("headless.output", "screenshot");
+constexpr std::string_view kSnapOutput = Marked("headless.output", "snap");
+constexpr std::string_view kGifOutput = Marked("headless.output", "GIF");
+constexpr std::string_view kFlightsOutput = Marked("headless.output", "flights table");
+constexpr std::string_view kScriptInput = Marked("headless.output", "key script");
+constexpr std::string_view kConfigInput = Marked("headless.output", "configuration file");
 constexpr graph::Rect kScreen = {0, 0, graph::kWidth, graph::kHeight};
 
 // A GIF being recorded: its bytes go to its output's temporary file as the frames are made, so
@@ -140,7 +140,9 @@ void RestartPartGif(std::uint64_t now_ms) {
 
 bool GifRefused(std::string_view what, const std::string& path, std::string* error) {
   if (gif::GifEncoderAvailable()) return false;
-  *error = OutputMessage(what, path, Say("this loftan-headless was built without GIF support"));
+  *error = OutputMessage(
+      what, path,
+      Say("headless.noGifSupport", "this loftan-headless was built without GIF support"));
   return true;
 }
 
@@ -248,7 +250,8 @@ void EndRecording() {
     }
     const auto& snaps = settings.script.snaps;
     for (std::size_t i = recording.next_snap; i < snaps.size(); ++i) {
-      Complain(Say("snap '{file}' not written: the program ended before reading the keys scripted "
+      Complain(Say("headless.snapNotWritten",
+                   "snap '{file}' not written: the program ended before reading the keys scripted "
                    "before it",
                    {{"file", snaps[i].path}}));
     }
@@ -275,12 +278,12 @@ void EndRunGif(std::uint64_t end_ms) {
 
 bool EndRunGifNow(std::uint64_t now_ms, std::string* error) {
   if (recording.run_gif == nullptr) {
-    *error = Say("no GIF is being recorded");
+    *error = Say("headless.noGifRecorded", "no GIF is being recorded");
     return false;
   }
   const bool written = recording.run_gif->End(now_ms);
   recording.run_gif = nullptr;
-  if (!written) *error = Say("the GIF was not written");
+  if (!written) *error = Say("headless.gifNotWritten", "the GIF was not written");
   return written;
 }
 

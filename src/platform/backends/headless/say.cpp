@@ -27,7 +27,8 @@ std::string Fill(std::string_view text, std::initializer_list<Blank> blanks) {
   return out;
 }
 
-std::string Say(std::string_view english, std::initializer_list<Blank> blanks) {
+std::string Say(std::string_view /*context*/, std::string_view english,
+                std::initializer_list<Blank> blanks) {
   return Fill(english, blanks);
 }
 

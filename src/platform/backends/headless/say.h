@@ -2,9 +2,10 @@
 // these: the program's console lines, the trace, the flights table and file names stay as they
 // are, whatever the language.
 //
-// A text is written in English, marked where it stands (Say, or Marked for one kept in a table
-// and said later), and may hold placeholders {name}, filled after the lookup so a translation
-// can put them in any order.
+// A text is written in English with its context (the catalogue's key, "headless.name"; a table's
+// texts share one, "headless.help"), marked where it stands: Say, or Marked for one kept in a
+// table and said later with the same context. It may hold placeholders {name}, filled after
+// the lookup so a translation can put them in any order.
 #pragma once
 
 #include <initializer_list>
@@ -19,12 +20,16 @@ struct Blank {
   std::string_view value;
 };
 
-// Marks a text for the catalogue where it cannot be said yet (a table); Say it later.
-constexpr std::string_view Marked(std::string_view english) { return english; }
+// Marks a text for the catalogue where it cannot be said yet (a table): Say it later with the
+// same context.
+constexpr std::string_view Marked(std::string_view /*context*/, std::string_view english) {
+  return english;
+}
 
 // The text in the user's language (English when the catalogue lacks it), its placeholders
 // filled. A placeholder with no value is left as it is.
-std::string Say(std::string_view english, std::initializer_list<Blank> blanks = {});
+std::string Say(std::string_view context, std::string_view english,
+                std::initializer_list<Blank> blanks = {});
 
 // Fills {name} placeholders in text.
 std::string Fill(std::string_view text, std::initializer_list<Blank> blanks);

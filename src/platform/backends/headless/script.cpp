@@ -24,15 +24,32 @@ struct NamedKey {
   keys::Key key;
 };
 constexpr std::array<NamedKey, 26> kNamedKeys = {{
-    {"Enter", keys::Key::kEnter}, {"Esc", keys::Key::kEscape}, {"Backspace", keys::Key::kBackspace},
-    {"Tab", keys::Key::kTab},     {"Up", keys::Key::kUp},      {"Down", keys::Key::kDown},
-    {"Left", keys::Key::kLeft},   {"Right", keys::Key::kRight}, {"Home", keys::Key::kHome},
-    {"End", keys::Key::kEnd},     {"PgUp", keys::Key::kPageUp}, {"PgDn", keys::Key::kPageDown},
-    {"Ins", keys::Key::kInsert},  {"Del", keys::Key::kDelete},  {"F1", keys::Key::kF1},
-    {"F2", keys::Key::kF2},       {"F3", keys::Key::kF3},       {"F4", keys::Key::kF4},
-    {"F5", keys::Key::kF5},       {"F6", keys::Key::kF6},       {"F7", keys::Key::kF7},
-    {"F8", keys::Key::kF8},       {"F9", keys::Key::kF9},       {"F10", keys::Key::kF10},
-    {"F11", keys::Key::kF11},     {"F12", keys::Key::kF12},
+    {"Enter", keys::Key::kEnter},
+    {"Esc", keys::Key::kEscape},
+    {"Backspace", keys::Key::kBackspace},
+    {"Tab", keys::Key::kTab},
+    {"Up", keys::Key::kUp},
+    {"Down", keys::Key::kDown},
+    {"Left", keys::Key::kLeft},
+    {"Right", keys::Key::kRight},
+    {"Home", keys::Key::kHome},
+    {"End", keys::Key::kEnd},
+    {"PgUp", keys::Key::kPageUp},
+    {"PgDn", keys::Key::kPageDown},
+    {"Ins", keys::Key::kInsert},
+    {"Del", keys::Key::kDelete},
+    {"F1", keys::Key::kF1},
+    {"F2", keys::Key::kF2},
+    {"F3", keys::Key::kF3},
+    {"F4", keys::Key::kF4},
+    {"F5", keys::Key::kF5},
+    {"F6", keys::Key::kF6},
+    {"F7", keys::Key::kF7},
+    {"F8", keys::Key::kF8},
+    {"F9", keys::Key::kF9},
+    {"F10", keys::Key::kF10},
+    {"F11", keys::Key::kF11},
+    {"F12", keys::Key::kF12},
 }};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -103,7 +120,8 @@ std::optional<std::string> DecodeEscapes(std::string_view text, std::string* err
       continue;
     }
     if (i + 1 == text.size()) {
-      *error = Say("a text ends with a lone '\\' (write \\\\ for a backslash)");
+      *error = Say("headless.loneBackslash",
+                   "a text ends with a lone '\\' (write \\\\ for a backslash)");
       return std::nullopt;
     }
     const char kind = text[++i];
@@ -117,7 +135,8 @@ std::optional<std::string> DecodeEscapes(std::string_view text, std::string* err
         const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
         const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
         if (high < 0 || low < 0) {
-          *error = Say("bad escape {escape}: \\x needs two hex digits, as in \\x1B",
+          *error = Say("headless.badHexEscape",
+                       "bad escape {escape}: \\x needs two hex digits, as in \\x1B",
                        {{"escape", Shown(text.substr(i - 1, 4))}});
           return std::nullopt;
         }
@@ -126,8 +145,9 @@ std::optional<std::string> DecodeEscapes(std::string_view text, std::string* err
         break;
       }
       default:
-        *error = Say("bad escape {escape} (known: \\r \\e \\t \\n \\\\ \\xNN)",
-                     {{"escape", Shown(text.substr(i - 1, 2))}});
+        *error =
+            Say("headless.badEscape", "bad escape {escape} (known: \\r \\e \\t \\n \\\\ \\xNN)",
+                {{"escape", Shown(text.substr(i - 1, 2))}});
         return std::nullopt;
     }
   }
@@ -177,17 +197,20 @@ bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
     };
 
     if (command == "type") {
-      if (!has_argument) return fail(Say("'type' needs a text, as in: type 10\\r"));
+      if (!has_argument)
+        return fail(Say("headless.typeNeedsText", "'type' needs a text, as in: type 10\\r"));
       std::string why;
       const std::optional<std::string> bytes = DecodeEscapes(argument, &why);
       if (!bytes) return fail(why);
       AppendTyped(*bytes, script);
     } else if (command == "key") {
       const std::string_view name = TrimRight(TrimLeft(argument));
-      if (name.empty()) return fail(Say("'key' needs a key name, as in: key Enter"));
+      if (name.empty())
+        return fail(Say("headless.keyNeedsName", "'key' needs a key name, as in: key Enter"));
       const std::string bytes = KeyBytes(name);
       if (bytes.empty()) {
-        return fail(Say("unknown key name {name} (known: Enter Esc Backspace Tab Up Down Left "
+        return fail(Say("headless.unknownKey",
+                        "unknown key name {name} (known: Enter Esc Backspace Tab Up Down Left "
                         "Right Home End PgUp PgDn Ins Del F1..F12)",
                         {{"name", Shown(name)}}));
       }
@@ -196,26 +219,32 @@ bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
       const std::string_view value = TrimRight(TrimLeft(argument));
       const std::optional<std::uint64_t> ms = ParseMilliseconds(value);
       if (!ms) {
-        return fail(Say("bad wait value {value} (whole milliseconds, 0 to {most})",
+        return fail(Say("headless.badWait",
+                        "bad wait value {value} (whole milliseconds, 0 to {most})",
                         {{"value", Shown(value)}, {"most", std::to_string(kMaxScriptMs)}}));
       }
       if (*ms > kMaxScriptMs - script->end_ms) {
-        return fail(Say("the waits come to more than {most} ms (24 hours), the most a script "
+        return fail(Say("headless.waitsTooLong",
+                        "the waits come to more than {most} ms (24 hours), the most a script "
                         "may wait in all",
                         {{"most", std::to_string(kMaxScriptMs)}}));
       }
       script->end_ms += *ms;
     } else if (command == "break") {
-      if (!TrimLeft(argument).empty()) return fail(Say("'break' takes nothing after it"));
+      if (!TrimLeft(argument).empty())
+        return fail(Say("headless.breakTakesNothing", "'break' takes nothing after it"));
       script->arrivals.push_back({.time_ms = script->end_ms, .is_break = true});
     } else if (command == "snap") {
       const std::string_view path = TrimRight(TrimLeft(argument));
-      if (path.empty()) return fail(Say("'snap' needs a file name, as in: snap prompt.png"));
+      if (path.empty())
+        return fail(
+            Say("headless.snapNeedsFile", "'snap' needs a file name, as in: snap prompt.png"));
       script->snaps.push_back({.keys_before = script->key_count,
                                .path = std::string(path),
                                .animated = NamesAGif(path)});
     } else {
-      return fail(Say("unknown command {command} (known: type key wait break snap)",
+      return fail(Say("headless.unknownCommand",
+                      "unknown command {command} (known: type key wait break snap)",
                       {{"command", Shown(command)}}));
     }
   }
