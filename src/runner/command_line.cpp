@@ -55,6 +55,7 @@ constexpr Option kOptions[] = {
     {.name = "--keys",
      .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::keys_path,
+     // xgettext:python-brace-format
      .empty_error = Marked("headless.emptyValue", "option {option} needs a file name"),
      // The commands (type, key, wait, break, snap), key names and escapes stay as they are:
      // a script is read in them whatever the language.
@@ -78,17 +79,20 @@ constexpr Option kOptions[] = {
     {.name = "--trace",
      .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::trace_path,
+     // xgettext:python-brace-format
      .empty_error = Marked("headless.emptyValue", "option {option} needs a file name (or '-')"),
      .help =
          Marked("headless.help", "every platform event, one a line ('-': the standard output)")},
     {.name = "--screenshot",
      .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::screenshot_path,
+     // xgettext:python-brace-format
      .empty_error = Marked("headless.emptyValue", "option {option} needs a file name"),
      .help = Marked("headless.help", "a PNG of the screen when the run ends")},
     {.name = "--gif",
      .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::gif_path,
+     // xgettext:python-brace-format
      .empty_error = Marked("headless.emptyValue", "option {option} needs a file name"),
      .help = Marked("headless.help",
                     "an animated GIF of the whole run in real time; an idle end adds\n"
@@ -112,6 +116,7 @@ constexpr Option kOptions[] = {
     {.name = "--flights",
      .value_name = Marked("headless.valueName", "FILE"),
      .value = &CommandLine::flights_path,
+     // xgettext:python-brace-format
      .empty_error = Marked("headless.emptyValue", "option {option} needs a file name"),
      .help = Marked("headless.help",
                     "a CSV table of every circle drawn: shot, velocity as shown and\n"
@@ -224,9 +229,11 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   const bool from_stdin = path == kStandardStream;
   const auto fail = [&](const std::string& reason) {
     *error = from_stdin
+                 // xgettext:python-brace-format
                  ? Say("headless.scriptUnreadableFromInput",
                        "cannot read the key script from the standard input: {reason}",
                        {{"reason", reason}})
+                 // xgettext:python-brace-format
                  : Say("headless.scriptUnreadable", "cannot read the key script '{file}': {reason}",
                        {{"file", path}, {"reason", reason}});
     return false;
@@ -236,6 +243,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   std::FILE* file = from_stdin ? stdin : file::OpenForReading(path);
   if (file == nullptr) return fail(std::strerror(errno));
   const std::string too_large =
+      // xgettext:python-brace-format
       Say("headless.scriptTooLarge", "it is larger than {mib} MiB, the limit of a script",
           {{"mib", std::to_string(kMaxScriptBytes >> 20)}});
   char chunk[4096];
@@ -270,6 +278,7 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     auto flag = [&](bool* target) {
       if (inline_value) {
         *error =
+            // xgettext:python-brace-format
             Say("headless.optionTakesNoValue", "option {option} takes no value", {{"option", arg}});
         return false;
       }
@@ -278,6 +287,7 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     };
     auto value = [&](std::optional<std::string>* target) {
       if (target->has_value()) {
+        // xgettext:python-brace-format
         *error = Say("headless.optionTwice", "option {option} is given twice", {{"option", arg}});
         return false;
       }
@@ -287,6 +297,7 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
         *target = std::string(args[++i]);
       } else {
         *error =
+            // xgettext:python-brace-format
             Say("headless.optionNeedsValue", "option {option} needs a value", {{"option", arg}});
         return false;
       }
@@ -297,15 +308,18 @@ bool ParseOptions(std::span<const char* const> args, CommandLine* line, std::str
     if (const Option* option = FindOption(arg)) {
       ok = option->flag != nullptr ? flag(&(line->*option->flag)) : value(&(line->*option->value));
     } else if (arg.starts_with("-") && arg != kStandardStream) {
+      // xgettext:python-brace-format
       *error = Say("headless.unknownOption", "unknown option '{option}'", {{"option", args[i]}});
       ok = false;
     } else {
+      // xgettext:python-brace-format
       *error = Say("headless.unexpectedArgument", "unexpected argument '{argument}'",
                    {{"argument", args[i]}});
       ok = false;
     }
     if (!ok) {
       *error =
+          // xgettext:python-brace-format
           Say("headless.seeHelp", "{problem}; see loftan-headless --help", {{"problem", *error}});
       return false;
     }
@@ -394,10 +408,12 @@ std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out,
   std::string error;
   bool ok = ParseOptions(args, &line, &error);
   if (ok && line.help) {
+    // xgettext:python-brace-format
     return WriteText(Marked("headless.writeFailed", "cannot write the help text: {reason}"),
                      UsageText(), out, err);
   }
   if (ok && line.version) {
+    // xgettext:python-brace-format
     return WriteText(Marked("headless.writeFailed", "cannot write the version: {reason}"),
                      std::string(kRunnerName) + " " + LOFTAN_VERSION + "\n", out, err);
   }

@@ -75,6 +75,7 @@ void RemoveTemporary(fs::path* temporary) {
 }
 
 std::string PlantedReason(const file::PathFacts& facts) {
+  // xgettext:python-brace-format
   return Say("headless.plantedLink",
              "it goes through the link '{link}', which another user owns in the shared folder "
              "'{folder}' (such links are not followed)",
@@ -107,6 +108,7 @@ bool OutputChecks::TakeStandardOutput(std::string_view what, const std::string& 
     return fail(Say("headless.standardOutputClosed", "the standard output is closed"));
   // Two outputs in one stream would be mixed beyond use (a PNG and then trace lines).
   if (!standard_output_what_.empty()) {
+    // xgettext:python-brace-format
     return fail(Say("headless.standardOutputTaken",
                     "the standard output takes the {other} '{other_file}' already",
                     {{"other", Say(kOutputContext, standard_output_what_)},
@@ -149,11 +151,13 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
   const std::string shown_folder = named_folder.empty() ? std::string(1, '.') : named_folder;
   const fs::file_status folder_status = fs::status(folder, code);
   if (!fs::exists(folder_status)) {
+    // xgettext:python-brace-format
     return fail(Say("headless.noFolder", "the folder '{folder}' does not exist",
                     {{"folder", shown_folder}}));
   }
   if (!fs::is_directory(folder_status)) {
     return fail(
+        // xgettext:python-brace-format
         Say("headless.notFolder", "'{folder}' is not a folder", {{"folder", shown_folder}}));
   }
 
@@ -172,9 +176,11 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
   for (const Entry& entry : entries_) {
     if (!SameFile(entry.file, file)) continue;
     if (entry.is_input) {
+      // xgettext:python-brace-format
       return fail(Say("headless.isInput", "it is the {input} this run reads",
                       {{"input", Say(kOutputContext, entry.what)}}));
     }
+    // xgettext:python-brace-format
     return fail(Say("headless.writtenTwice", "the {other} '{other_file}' is written there too",
                     {{"other", Say(kOutputContext, entry.what)}, {"other_file", entry.path}}));
   }
@@ -186,6 +192,7 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
     std::string reason;
     std::FILE* created = CreateTemporary(folder, &probe, &reason);
     if (created == nullptr) {
+      // xgettext:python-brace-format
       return fail(Say("headless.folderNotWritable",
                       "cannot create a file in the folder '{folder}': {reason}",
                       {{"folder", shown_folder}, {"reason", reason}}));
@@ -199,6 +206,7 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
 }
 
 std::string OutputMessage(std::string_view what, std::string_view path, std::string_view reason) {
+  // xgettext:python-brace-format
   return Say("headless.cannotWrite", "cannot write the {output} '{file}': {reason}",
              {{"output", Say(kOutputContext, what)}, {"file", path}, {"reason", reason}});
 }
@@ -220,6 +228,7 @@ bool AnyOutputFailed() { return any_output_failed; }
 
 int RunEndStatus(int program_status) {
   if (!any_output_failed) return program_status;
+  // xgettext:python-brace-format
   Complain(Say("headless.outputFailedStatus",
                "an output was not written, so the status is {status} (the program's own was "
                "{program_status})",
