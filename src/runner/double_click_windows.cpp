@@ -6,7 +6,9 @@
 #include <string>
 
 #include "runner/double_click.h"
+#include "platform/backends/headless/say.h"
 #include "platform/system/message_box.h"
+#include "platform/system/wide.h"
 
 namespace loftan::headless {
 namespace {
@@ -28,16 +30,21 @@ bool StartedByDoubleClick() {
 }
 
 void ShowUsageBox(std::string_view usage) {
-  std::wstring text =
-      L"loftan-headless is Loftan's command-line runner: it plays Loftan on scripted keys and "
-      L"writes pictures (PNG), animations (GIF) and a trace, for tests and for making pictures "
-      L"of a session. It has no window of its own.\n\n"
-      L"To play Loftan, start loftan.exe (\"Loftan\" in the Start menu).\n\n"
-      L"To use the runner, open a Command Prompt in this folder and type, for example:\n"
-      L"  loftan-headless --type \"200\\r60\\r\" --screenshot shot.png\n\n";
-  for (const char c : usage) {
-    if (c == '\n') text += L'\r';
-    text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  std::string utf8 = Say("headless.doubleClick",
+                         "loftan-headless is Loftan's command-line runner: it plays Loftan on "
+                         "scripted keys and writes pictures (PNG), animations (GIF) and a trace, "
+                         "for tests and for making pictures of a session. It has no window of its "
+                         "own.\n\n"
+                         "To play Loftan, start loftan.exe (\"Loftan\" in the Start menu).\n\n"
+                         "To use the runner, open a Command Prompt in this folder and type, for "
+                         "example:\n"
+                         "  loftan-headless --type \"200\\r60\\r\" --screenshot shot.png\n\n");
+  utf8 += usage;
+  // A translation's letters are UTF-8, and the box's line ends CR LF.
+  std::wstring text;
+  for (const wchar_t c : file::WideFromUtf8(utf8)) {
+    if (c == L'\n') text += L'\r';
+    text += c;
   }
   system::ShowMessageBox(text, /*error=*/false);
 }
