@@ -229,8 +229,8 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   const bool from_stdin = path == kStandardStream;
   const auto fail = [&](const std::string& reason) {
     *error = from_stdin
-                 // xgettext:python-brace-format
                  ? Say("headless.scriptUnreadableFromInput",
+                       // xgettext:python-brace-format
                        "cannot read the key script from the standard input: {reason}",
                        {{"reason", reason}})
                  // xgettext:python-brace-format

@@ -25,8 +25,8 @@ int Hundredths(std::string_view text) {
 std::optional<int> ParseGifSpeed(std::string_view text, std::string* error) {
   const int percent = Hundredths(text);
   if (percent >= gif::kSlowestSpeedPercent && percent <= gif::kFullSpeedPercent) return percent;
-  // xgettext:python-brace-format
   *error = Say("headless.badGifSpeed",
+               // xgettext:python-brace-format
                "option --gif-speed needs a speed from 0.1 to 1 with at most two decimals (0.5 "
                "is half speed), not '{given}'",
                {{"given", text}});

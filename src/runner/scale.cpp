@@ -13,8 +13,8 @@ std::optional<int> ParseScale(std::string_view text, std::string* error) {
   if (text.size() == 1 && text[0] >= '0' + kMinScale && text[0] <= '0' + kMaxScale) {
     return text[0] - '0';
   }
-  // xgettext:python-brace-format
   *error = Say(
+      // xgettext:python-brace-format
       "headless.badScale", "option --scale needs a whole number from {min} to {max}, not '{given}'",
       {{"min", std::to_string(kMinScale)}, {"max", std::to_string(kMaxScale)}, {"given", text}});
   return std::nullopt;

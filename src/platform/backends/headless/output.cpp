@@ -75,8 +75,8 @@ void RemoveTemporary(fs::path* temporary) {
 }
 
 std::string PlantedReason(const file::PathFacts& facts) {
-  // xgettext:python-brace-format
   return Say("headless.plantedLink",
+             // xgettext:python-brace-format
              "it goes through the link '{link}', which another user owns in the shared folder "
              "'{folder}' (such links are not followed)",
              {{"link", facts.planted_link}, {"folder", facts.planted_in}});
@@ -108,8 +108,8 @@ bool OutputChecks::TakeStandardOutput(std::string_view what, const std::string& 
     return fail(Say("headless.standardOutputClosed", "the standard output is closed"));
   // Two outputs in one stream would be mixed beyond use (a PNG and then trace lines).
   if (!standard_output_what_.empty()) {
-    // xgettext:python-brace-format
     return fail(Say("headless.standardOutputTaken",
+                    // xgettext:python-brace-format
                     "the standard output takes the {other} '{other_file}' already",
                     {{"other", Say(kOutputContext, standard_output_what_)},
                      {"other_file", standard_output_path_}}));
@@ -192,8 +192,8 @@ bool OutputChecks::AddOutput(std::string_view what, const std::string& path, std
     std::string reason;
     std::FILE* created = CreateTemporary(folder, &probe, &reason);
     if (created == nullptr) {
-      // xgettext:python-brace-format
       return fail(Say("headless.folderNotWritable",
+                      // xgettext:python-brace-format
                       "cannot create a file in the folder '{folder}': {reason}",
                       {{"folder", shown_folder}, {"reason", reason}}));
     }
@@ -228,8 +228,8 @@ bool AnyOutputFailed() { return any_output_failed; }
 
 int RunEndStatus(int program_status) {
   if (!any_output_failed) return program_status;
-  // xgettext:python-brace-format
   Complain(Say("headless.outputFailedStatus",
+               // xgettext:python-brace-format
                "an output was not written, so the status is {status} (the program's own was "
                "{program_status})",
                {{"status", std::to_string(kOutputFailedStatus)},

@@ -250,8 +250,8 @@ void EndRecording() {
     }
     const auto& snaps = settings.script.snaps;
     for (std::size_t i = recording.next_snap; i < snaps.size(); ++i) {
-      // xgettext:python-brace-format
       Complain(Say("headless.snapNotWritten",
+                   // xgettext:python-brace-format
                    "snap '{file}' not written: the program ended before reading the keys scripted "
                    "before it",
                    {{"file", snaps[i].path}}));

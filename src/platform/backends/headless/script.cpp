@@ -135,8 +135,8 @@ std::optional<std::string> DecodeEscapes(std::string_view text, std::string* err
         const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
         const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
         if (high < 0 || low < 0) {
-          // xgettext:python-brace-format
           *error = Say("headless.badHexEscape",
+                       // xgettext:python-brace-format
                        "bad escape {escape}: \\x needs two hex digits, as in \\x1B",
                        {{"escape", Shown(text.substr(i - 1, 4))}});
           return std::nullopt;
@@ -211,8 +211,8 @@ bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
         return fail(Say("headless.keyNeedsName", "'key' needs a key name, as in: key Enter"));
       const std::string bytes = KeyBytes(name);
       if (bytes.empty()) {
-        // xgettext:python-brace-format
         return fail(Say("headless.unknownKey",
+                        // xgettext:python-brace-format
                         "unknown key name {name} (known: Enter Esc Backspace Tab Up Down Left "
                         "Right Home End PgUp PgDn Ins Del F1..F12)",
                         {{"name", Shown(name)}}));
@@ -222,14 +222,14 @@ bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
       const std::string_view value = TrimRight(TrimLeft(argument));
       const std::optional<std::uint64_t> ms = ParseMilliseconds(value);
       if (!ms) {
-        // xgettext:python-brace-format
         return fail(Say("headless.badWait",
+                        // xgettext:python-brace-format
                         "bad wait value {value} (whole milliseconds, 0 to {most})",
                         {{"value", Shown(value)}, {"most", std::to_string(kMaxScriptMs)}}));
       }
       if (*ms > kMaxScriptMs - script->end_ms) {
-        // xgettext:python-brace-format
         return fail(Say("headless.waitsTooLong",
+                        // xgettext:python-brace-format
                         "the waits come to more than {most} ms (24 hours), the most a script "
                         "may wait in all",
                         {{"most", std::to_string(kMaxScriptMs)}}));
@@ -248,8 +248,8 @@ bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
                                .path = std::string(path),
                                .animated = NamesAGif(path)});
     } else {
-      // xgettext:python-brace-format
       return fail(Say("headless.unknownCommand",
+                      // xgettext:python-brace-format
                       "unknown command {command} (known: type key wait break snap)",
                       {{"command", Shown(command)}}));
     }
