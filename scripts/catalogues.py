@@ -187,9 +187,11 @@ LETTERS = dict(zip('abcčćdđefghijklmnoprsštuvzž', 'абцчћдђефгхи
 LETTERS.update({'lj': 'љ', 'nj': 'њ', 'dž': 'џ'})
 LETTER = re.compile('dž|lj|nj|[a-zčćđšž]', re.IGNORECASE)
 # Words kept in Latin: the names of keys, files and programs, and units, as written on keys,
-# disks and in the SI.
+# disks and in the SI; the key script's commands and key names, which a script is written in,
+# and the trace's 'idle'.
 KEPT_WORDS = {'Loftan', 'Enter', 'Escape', 'Esc', 'Tab', 'Shift', 'Ctrl', 'Break', 'Pause', 'Alt',
-              'Backspace', 'm', 's', 'g', 'kB', 'MB'}
+              'Backspace', 'm', 's', 'g', 'cm', 'ms', 'kB', 'MB', 'MiB', 'idle', 'Up', 'Down', 'Left', 'Right', 'Home',
+              'End', 'PgUp', 'PgDn', 'Ins', 'Del', 'type', 'key', 'wait', 'break', 'snap'}
 # A word, with a dot only inside it (a file name), not the sentence's full stop.
 WORD = re.compile(r"[\w/'-]+(?:\.[\w/'-]+)*")
 CYRILLIC_KEPT = re.compile(r'<code>.*?</code>|<kbd>.*?</kbd>|' + KEPT.pattern)
@@ -206,13 +208,17 @@ CYRILLIC_OWN = {'languageName': 'Srpski (ćirilica)'}
 
 
 def Kept(part):
+    part = part.strip("'")  # a command quoted: 'break'
     return (part in KEPT_WORDS or part.startswith('loftan') or
             any(ch in part for ch in 'qwxyQWXY0123456789._/\\') or
-            (part.isupper() and (len(part) > 1 or part in 'VHYNE')))
+            (part.isupper() and (len(part) > 1 or part in 'VHYNEF')))
 
 
 def CyrillicWord(match):
     word = match.group()
+    # An option (--scale) is typed as it is.
+    if word.startswith('-') and word.strip('-'):
+        return word
     if any(Kept(part) for part in word.split('-')):
         return word
     return LETTER.sub(CyrillicLetter, word)

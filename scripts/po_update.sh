@@ -45,10 +45,12 @@ xgettext "${common[@]}" -L JavaScript --keyword= --keyword=N_:1c,2 -o "$tmp/page
   src/platform/backends/web/page/js/strings.js
 (cd "$tmp" && xgettext "${common[@]}" -L JavaScript --keyword= --keyword=N_:1c,2 \
   -o glossary.pot docs/glossary.tsv)
-# The C++ texts of ours: every file under src/ that calls Tr or TrIn (base/translation.h).
-mapfile -t cxx < <(grep -rlE --include='*.cpp' --include='*.h' '\<(Tr|TrIn)\(' src | LC_ALL=C sort)
+# The C++ texts of ours: every file under src/ that calls Tr or TrIn (base/translation.h), or
+# the runner's Say and Marked (platform/backends/headless/say.h).
+mapfile -t cxx < <(grep -rlE --include='*.cpp' --include='*.h' '\<(Tr|TrIn|Say|Marked)\(' src |
+  LC_ALL=C sort)
 xgettext "${common[@]}" --force-po -L C++ --keyword= --keyword=Tr:1c,2 --keyword=TrIn:2c,3 \
-  -o "$tmp/cxx.pot" "${cxx[@]}"
+  --keyword=Say:1c,2 --keyword=Marked:1c,2 -o "$tmp/cxx.pot" "${cxx[@]}"
 # The launcher's dialogs, the menu entry and the software centres' text.
 xgettext "${common[@]}" -L Shell -o "$tmp/launcher.pot" packaging/loftan-launch
 xgettext "${common[@]}" -L Desktop -o "$tmp/desktop.pot" packaging/loftan.desktop.in

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/translation.h"
 #include "main/loftan.h"
 #include "platform/console/crt.h"
 #include "platform/system/file.h"
+#include "platform/system/language.h"
 #include "platform/system/paths.h"
 #include "runner/command_line.h"
 #include "runner/double_click.h"
@@ -25,7 +27,7 @@ namespace {
 // Out of memory anywhere in the runner (a huge script, a huge trace): one line and the status
 // of a run that could not be carried out, never an abort.
 void OnOutOfMemory() {
-  loftan::headless::Complain("out of memory");
+  loftan::headless::Complain(loftan::Tr("headless.outOfMemory", "out of memory"));
   loftan::headless::DiscardUnfinishedOutputs();
   std::_Exit(loftan::headless::kUsageStatus);
 }
@@ -34,6 +36,8 @@ void OnOutOfMemory() {
 
 int main(int argc, char** argv) {
   loftan::OpenStandardStreams();
+  // The runner's own messages in the user's language; the program's own lines never change.
+  loftan::SetLanguage(loftan::system::SystemLanguage());
   // Traces, key scripts and console lines are the same bytes on every system.
   loftan::UseBinaryStandardStreams();
   std::set_new_handler(OnOutOfMemory);

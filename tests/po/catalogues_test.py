@@ -90,6 +90,10 @@ class Catalogues(unittest.TestCase):
              'LOFTAN: Configuration error. (на енглеском)'),
             ('bad escape \\x1B \\e', '', 'бад есцапе \\x1B \\e'),
             ('Loftan čuva podešavanja u $folder (%s).', '', 'Loftan чува подешавања у $folder (%s).'),
+            # The runner's options, key script commands and key names, and its value name F
+            ('opcija --gif-speed traži F; posle \'break\' ništa, snap i Up Left PgDn Del', '',
+             'опција --gif-speed тражи F; после \'break\' ништа, snap и Up Left PgDn Del'),
+            ('veća od 64 MiB, -- i crtica - ostaju', '', 'већа од 64 MiB, -- и цртица - остају'),
         ]
         for latin, english, cyrillic in cases:
             with self.subTest(latin):
