@@ -397,10 +397,7 @@ int WriteText(std::string_view failure, std::string_view text, std::FILE* out, s
 
 }  // namespace
 
-std::string_view UsageText() {
-  static const std::string usage = MakeUsage();
-  return usage;
-}
+std::string UsageText() { return MakeUsage(); }
 
 std::optional<int> PrepareRun(std::span<const char* const> args, std::FILE* out, std::FILE* err) {
   CommandLine line;
