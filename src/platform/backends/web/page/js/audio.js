@@ -189,8 +189,7 @@ function AudioReady(silent) {
       if (performance.now() >= deadline) {
         if (audio && !audio.node) PullNode(audio);
         if (!moved) {
-          audioNote.textContent = 'No sound: the browser did not start its audio output, so ' +
-                                  'Loftan runs silent.';
+          audioNote.textContent = T('noSound');
           audioNote.hidden = false;
         }
         resolve();

@@ -24,6 +24,8 @@ const kStrings = {
   tryAgain: N_('tryAgain', 'Try again'),
   // xgettext:python-brace-format
   startRetried: N_('startRetried', 'Loftan did not start ({error}); starting it again.'),
+  noSound: N_('noSound', 'No sound: the browser did not start its audio output, so Loftan ' +
+      'runs silent.'),
   turn: N_('turn', 'For a larger picture, turn the phone, or press Full screen.'),
   // The end: what happened, in plain words, and what to fix
   endEscape: N_('endEscape', 'Loftan has ended: Escape was pressed.'),
