@@ -190,8 +190,9 @@ LETTER = re.compile('dž|lj|nj|[a-zčćđšž]', re.IGNORECASE)
 # disks and in the SI; the key script's commands and key names, which a script is written in,
 # and the trace's 'idle'.
 KEPT_WORDS = {'Loftan', 'Enter', 'Escape', 'Esc', 'Tab', 'Shift', 'Ctrl', 'Break', 'Pause', 'Alt',
-              'Backspace', 'm', 's', 'g', 'cm', 'ms', 'kB', 'MB', 'MiB', 'idle', 'Up', 'Down', 'Left', 'Right', 'Home',
-              'End', 'PgUp', 'PgDn', 'Ins', 'Del', 'type', 'key', 'wait', 'break', 'snap'}
+              'Backspace', 'Unicode', 'm', 's', 'g', 'cm', 'ms', 'kB', 'MB', 'MiB', 'idle', 'Up',
+              'Down', 'Left', 'Right', 'Home', 'End', 'PgUp', 'PgDn', 'Ins', 'Del', 'type', 'key',
+              'wait', 'break', 'snap'}
 # A word, with a dot only inside it (a file name), not the sentence's full stop.
 WORD = re.compile(r"[\w/'-]+(?:\.[\w/'-]+)*")
 CYRILLIC_KEPT = re.compile(r'<code>.*?</code>|<kbd>.*?</kbd>|' + KEPT.pattern)

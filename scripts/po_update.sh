@@ -51,6 +51,25 @@ mapfile -t cxx < <(grep -rlE --include='*.cpp' --include='*.h' '\<(Tr|TrIn|Say|M
   LC_ALL=C sort)
 xgettext "${common[@]}" --force-po -L C++ --keyword= --keyword=Tr:1c,2 --keyword=TrIn:2c,3 \
   --keyword=Say:1c,2 --keyword=Marked:1c,2 -o "$tmp/cxx.pot" "${cxx[@]}"
+# Their {name} placeholders are held to the English by msgfmt --check: each text with one is
+# flagged python-brace-format (xgettext takes a flag comment only on the string's own line).
+$python - "$tmp/cxx.pot" <<'EOF'
+import re, sys
+blocks = open(sys.argv[1], encoding='utf-8').read().split('\n\n')
+for number, block in enumerate(blocks):
+    msgid = block.partition('\nmsgid ')[2].partition('\nmsgstr')[0]
+    if number == 0 or not re.search(r'\{\w+\}', msgid) or 'python-brace-format' in block:
+        continue
+    lines = block.split('\n')
+    flags = [i for i, line in enumerate(lines) if line.startswith('#, ')]
+    if flags:
+        lines[flags[0]] += ', python-brace-format'
+    else:
+        lines.insert(next(i for i, line in enumerate(lines) if not line.startswith('#')),
+                     '#, python-brace-format')
+    blocks[number] = '\n'.join(lines)
+open(sys.argv[1], 'w', encoding='utf-8').write('\n\n'.join(blocks))
+EOF
 # The launcher's dialogs, the menu entry and the software centres' text.
 xgettext "${common[@]}" -L Shell -o "$tmp/launcher.pot" packaging/loftan-launch
 xgettext "${common[@]}" -L Desktop -o "$tmp/desktop.pot" packaging/loftan.desktop.in

@@ -292,9 +292,110 @@ TEST(ConfigDiagnosis, EveryHostileFileGetsATrueCause) {
 
 TEST(ConfigDiagnosis, FitsItsBufferWithRoomToSpare) {
   for (const Row& row : HostileFiles()) {
-    SCOPED_TRACE(row.name);
     myfile f(row.bytes);
-    EXPECT_LT(Diagnose(ReadConfig(f)).view().size(), ConfigDiagnosis::kCapacity / 2u);
+    const ConfigOutcome outcome = ReadConfig(f);
+    for (int i = 0; i < LanguageCount(); ++i) {
+      SCOPED_TRACE(std::string(row.name) + " in " + std::string(LanguageCode(LanguageAt(i))));
+      EXPECT_LT(Diagnose(outcome, LanguageAt(i)).view().size(), ConfigDiagnosis::kCapacity / 2u);
+    }
+  }
+}
+
+// Every cause in every catalogue's language: a whole translated sentence with its line, every
+// placeholder filled, no English left.
+TEST(ConfigDiagnosis, EveryCauseIsTranslatedWhole) {
+  struct Catalogue {
+    std::string_view code;
+    std::string_view line;  // the word that begins every cause
+  };
+  const Catalogue catalogues[] = {{"de", "Zeile "}, {"sr@latin", "Red "}, {"sr", "Ред "}};
+  // Words of the English causes that no translation keeps.
+  const std::string_view english[] = {"Line ", "The ", " the ", " file", " must ", " and ",
+                                      " ends ", "ends in", "write", "Delete", "Save", " blank",
+                                      " a tab", "sound o", " byte", " value", "{"};
+  for (const Catalogue& catalogue : catalogues) {
+    const Language language = LanguageOfCode(catalogue.code);
+    ASSERT_NE(language, kEnglish) << catalogue.code;
+    for (const Row& row : HostileFiles()) {
+      SCOPED_TRACE(std::string(catalogue.code) + ": " + row.name);
+      myfile f(row.bytes);
+      const ConfigOutcome outcome = ReadConfig(f);
+      const std::string text(Diagnose(outcome, language).view());
+      // The same line number as in English.
+      const std::string number = std::string(row.diagnosis.substr(5, row.diagnosis.find(':') - 5));
+      EXPECT_EQ(text.substr(0, catalogue.line.size() + number.size() + 2),
+                std::string(catalogue.line) + number + ": ");
+      for (const std::string_view word : english) {
+        EXPECT_EQ(text.find(word), std::string::npos) << "\"" << word << "\" in " << text;
+      }
+    }
+    for (const file::OpenFailure failure :
+         {file::OpenFailure::kNotFound, file::OpenFailure::kFolder, file::OpenFailure::kReadOnly,
+          file::OpenFailure::kUnreadable, file::OpenFailure::kNone}) {
+      SCOPED_TRACE(std::string(catalogue.code) + ": open failure " +
+                   std::to_string(static_cast<int>(failure)));
+      EXPECT_NE(DiagnoseOpen(failure, language), DiagnoseOpen(failure, kEnglish));
+      for (const std::string_view word : english) {
+        EXPECT_EQ(DiagnoseOpen(failure, language).find(word), std::string::npos) << word;
+      }
+    }
+  }
+}
+
+// The findings in their places, in each language: numbers, letters, bytes by name, and a file's
+// own braces shown as they are (never read as a placeholder).
+TEST(ConfigDiagnosis, TheFindingsFillTheTranslatedSentence) {
+  struct Case {
+    std::string_view code;
+    std::string bytes;
+    std::string_view diagnosis;
+  };
+  const Case cases[] = {
+      {"de", "CURSOR"s,
+       "Zeile 1: Die Datei endet nach 6 Byte, bevor CURSOR = vollständig ist. Schreiben Sie "
+       "CURSOR = H (oder V) in die erste Zeile, dann SOUND = Y (Ton an) oder SOUND = N (Ton aus), "
+       "jede Zeile mit CR LF beendet (Windows-Zeilenenden, wie der Editor sie schreibt)."},
+      {"de", "CURSOR = H\r\nSOUND = Y\n"s,
+       "Zeile 2: Die Zeile endet mit LF allein, ohne CR: Loftan liest einen Wert bis zu einem CR, "
+       "hat also über das Zeilenende hinaus gelesen und ein LF gefunden. Speichern Sie die Datei "
+       "mit CR LF (Windows-Zeilenenden, wie der Editor sie schreibt)."},
+      {"de", "CURSOR = \xC8\r\nSOUND = Y\r\n"s,
+       "Zeile 1: Das letzte Zeichen des Werts ist das Byte 200: Loftan nimmt das letzte Zeichen "
+       "vor dem Zeilenende, und das muss H (ein waagrechter Cursor) oder V (ein senkrechter) "
+       "sein."},
+      {"de", "\x00\x01\x02\x03\x04\x05\x06\x07\x08\t"s,
+       "Zeile 1: Die erste Zeile muss mit CURSOR = beginnen (dann H oder V); sie beginnt mit "
+       "\"[Byte 0][Byte 1][Byte 2][Byte 3][Byte 4][Byte 5][Byte 6][Byte 7][Byte 8]\"."},
+      {"sr@latin", "CURSOR = H\r\nBEEP = Y\r\n"s,
+       "Red 2: Loftan za prvo slovo reči SOUND uzima prvo slovo iza reda CURSOR i našao je "
+       "\"BEEP = Y\". Drugi red mora da bude SOUND = Y (zvuk uključen) ili SOUND = N (zvuk "
+       "isključen)."},
+      {"sr@latin", "CURSOR = H\r\nSOUND = \r\nY\r\n"s,
+       "Red 2: Iza „SOUND = “ nema ničega. Napišite Y (zvuk uključen) ili N (zvuk isključen) "
+       "odmah iza toga."},
+      {"sr@latin", "CURSOR = H\r\n; sound on\r\nSOUND = Y\r\n"s,
+       "Red 2: Ispred reda SOUND stoji komentar sa slovima: Loftan za prvo slovo reči SOUND "
+       "uzima prvo slovo iza reda CURSOR, ovde \"s\" u komentaru. Premestite komentar ispod "
+       "reda SOUND."},
+      {"sr", "CURSOR\t= H\r\nSOUND = Y\r\n"s,
+       "Ред 1: Иза CURSOR мора да стоји тачно један размак, знак једнакости и један размак, као "
+       "у CURSOR = H; ред почиње са \"CURSOR[tab]= \"."},
+      {"sr", "CURSOR = H ;underline"s,
+       "Ред 1: Због тачке и зареза у вредности CURSOR Loftan прескаче остатак реда и чита даље "
+       "до краја датотеке: прочитао је \";\". Обришите тачку и зарез и све што иза ње стоји у "
+       "овом реду (коментар сме да стоји само у посебном реду, иза реда SOUND)."},
+      {"en", "CURSOR = H\r\nX{line}\r\n"s,
+       "Line 2: Loftan takes the first letter after the CURSOR line for the S of SOUND, and found "
+       "\"X{line}[CR]\". The second line must be SOUND = Y (sound on) or SOUND = N (sound off)."},
+      {"de", "CURSOR = H\r\nX{line}\r\n"s,
+       "Zeile 2: Loftan nimmt den ersten Buchstaben nach der CURSOR-Zeile als das S von SOUND und "
+       "fand \"X{line}[CR]\". Die zweite Zeile muss SOUND = Y (Ton an) oder SOUND = N (Ton aus) "
+       "sein."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + ": " + c.bytes);
+    myfile f(c.bytes);
+    EXPECT_EQ(Diagnose(ReadConfig(f), LanguageOfCode(c.code)).view(), c.diagnosis);
   }
 }
 

@@ -1,12 +1,13 @@
 // Our C++ texts in the user's language: gettext's choice from the environment, Windows' UI
 // languages, the lookup in the compiled catalogues, and the placeholders filled in.
+#include "base/translation.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 #include <string_view>
 
-#include "base/translation.h"
 #include "config/diagnosis.h"
 
 namespace loftan {
@@ -53,9 +54,8 @@ TEST(Translation, TheLanguageComesFromTheEnvironmentAsGettextChoosesIt) {
       {{.lang = long_name}, "en"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.environment.language) + "|" +
-                 std::string(row.environment.lc_all) + "|" +
-                 std::string(row.environment.lc_messages) + "|" +
+    SCOPED_TRACE(std::string(row.environment.language) + "|" + std::string(row.environment.lc_all) +
+                 "|" + std::string(row.environment.lc_messages) + "|" +
                  std::string(row.environment.lang));
     EXPECT_EQ(LanguageCode(LanguageOfLocale(row.environment)), row.code);
   }

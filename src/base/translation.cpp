@@ -113,9 +113,8 @@ std::string_view TrIn(Language language, std::string_view context, std::string_v
   const catalogue::Catalogue& table = catalogue::kCatalogues[language.catalogue];
   const catalogue::Entry* end = table.entries + table.count;
   const catalogue::Entry* entry =
-      std::lower_bound(table.entries, end, context, [](const catalogue::Entry& e, std::string_view c) {
-        return e.context < c;
-      });
+      std::lower_bound(table.entries, end, context,
+                       [](const catalogue::Entry& e, std::string_view c) { return e.context < c; });
   // Contexts are unique among the texts of ours; the English must be the one translated.
   for (; entry != end && entry->context == context; ++entry) {
     if (entry->english == english) return entry->text;
@@ -169,7 +168,7 @@ Language LanguageOfTags(std::string_view tags) {
 }
 
 std::string_view Fill(std::span<char> out, std::string_view text,
-                      std::initializer_list<Placeholder> values) {
+                      std::span<const Placeholder> values) {
   std::size_t length = 0;
   const auto append = [&](std::string_view part) {
     const std::size_t room = std::min(part.size(), out.size() - length);
@@ -183,8 +182,8 @@ std::string_view Fill(std::span<char> out, std::string_view text,
     const auto close = text.find('}');
     const std::string_view name =
         close == std::string_view::npos ? std::string_view() : text.substr(1, close - 1);
-    const Placeholder* value = std::find_if(values.begin(), values.end(),
-                                            [&](const Placeholder& p) { return p.name == name; });
+    const auto value = std::find_if(values.begin(), values.end(),
+                                    [&](const Placeholder& p) { return p.name == name; });
     if (close == std::string_view::npos || value == values.end()) {
       append(text.substr(0, 1));  // a brace that opens no placeholder of ours is text
       text = text.substr(1);
@@ -198,8 +197,8 @@ std::string_view Fill(std::span<char> out, std::string_view text,
 
 NumberText::NumberText(long long value) {
   // The magnitude as unsigned, so that the lowest value has one too.
-  unsigned long long magnitude =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
   do {
     digits_[--start_] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

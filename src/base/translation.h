@@ -69,7 +69,11 @@ struct Placeholder {
 // Writes text into out with every {name} replaced by its value (a {name} without one is kept as
 // written) and returns what was written; what does not fit is dropped.
 std::string_view Fill(std::span<char> out, std::string_view text,
-                      std::initializer_list<Placeholder> values);
+                      std::span<const Placeholder> values);
+inline std::string_view Fill(std::span<char> out, std::string_view text,
+                             std::initializer_list<Placeholder> values) {
+  return Fill(out, text, std::span<const Placeholder>(values.begin(), values.size()));
+}
 
 // A number as decimal digits, for a placeholder.
 class NumberText {

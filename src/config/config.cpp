@@ -257,6 +257,9 @@ bool InitConfig() {
     const std::string_view diagnosis = DiagnoseOpen(file::LastOpenFailure());
     NoteStopCause(
         {.kind = StopKind::kConfigNotOpened, .file = kConfigFileName, .diagnosis = diagnosis});
+    for (int i = 0; i < LanguageCount(); ++i) {
+      NoteDiagnosisIn(LanguageAt(i), DiagnoseOpen(file::LastOpenFailure(), LanguageAt(i)));
+    }
     file::ReportDiagnosis(diagnosis);
     Halty();
   }
@@ -271,6 +274,9 @@ bool InitConfig() {
       NoteStopCause({.kind = StopKind::kConfigFormat,
                      .file = kConfigFileName,
                      .diagnosis = diagnosis.view()});
+      for (int i = 0; i < LanguageCount(); ++i) {
+        NoteDiagnosisIn(LanguageAt(i), Diagnose(outcome, LanguageAt(i)).view());
+      }
       file::ReportDiagnosis(diagnosis.view());
       if (outcome.result == ConfigResult::kConfigError) Halty();
       RunError(kReadPastEndError, ReadErrorLocation(outcome.field, outcome.site));

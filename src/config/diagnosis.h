@@ -5,19 +5,20 @@
 
 #include <string_view>
 
+#include "base/translation.h"
 #include "config/config.h"
 #include "platform/system/file.h"
 
 namespace loftan {
 
-// A fixed buffer (the program's own code uses no heap); every text fits with room to spare.
+// A fixed buffer (the program's own code uses no heap); every text fits with room to spare, in
+// every language.
 class ConfigDiagnosis {
  public:
-  static constexpr int kCapacity = 640;
+  static constexpr int kCapacity = 1024;
 
   void Append(std::string_view text);
   void Append(char c);
-  void AppendNumber(long long value);
   std::string_view view() const { return {text_, static_cast<std::size_t>(length_)}; }
 
  private:
@@ -26,9 +27,9 @@ class ConfigDiagnosis {
 };
 
 // The cause of a configuration error or a run-time read error, from the reader's record:
-// "Line N: what was found. What to write instead."
-ConfigDiagnosis Diagnose(const ConfigOutcome& outcome);
+// "Line N: what was found. What to write instead.", one whole sentence of the catalogue.
+ConfigDiagnosis Diagnose(const ConfigOutcome& outcome, Language language = CurrentLanguage());
 // Why the file could not be opened.
-std::string_view DiagnoseOpen(file::OpenFailure failure);
+std::string_view DiagnoseOpen(file::OpenFailure failure, Language language = CurrentLanguage());
 
 }  // namespace loftan

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "base/translation.h"
+
 namespace loftan {
 
 [[noreturn]] void Halt(int status);
@@ -21,11 +23,16 @@ enum class StopKind : unsigned char {
 struct StopCause {
   StopKind kind = StopKind::kNone;
   const char* file = "";            // as the program named it (a static string)
-  std::string_view diagnosis = {};  // what is wrong and what to do, in plain words (ASCII)
+  std::string_view diagnosis = {};  // what is wrong and what to do, in plain words (UTF-8), in
+                                    // the current language
 };
 // Keeps a copy of the diagnosis text.
 void NoteStopCause(const StopCause& cause);
 const StopCause& LastStopCause();
+// The same diagnosis in each language there are texts for (a copy is kept), for a backend whose
+// user may change the language after the end (the web page's menu).
+void NoteDiagnosisIn(Language language, std::string_view diagnosis);
+std::string_view DiagnosisIn(Language language);
 // The run-time error line "Runtime error NNN at LOCATION." on the console, then Halt(code).
 [[noreturn]] void RunError(int code, std::string_view location);
 

@@ -5,6 +5,7 @@
 #include "main/loftan.h"
 #include "platform/console/crt.h"
 #include "platform/backends/sdl/window.h"
+#include "platform/system/language.h"
 #include "platform/system/streams.h"
 
 int main() {
@@ -12,6 +13,8 @@ int main() {
   loftan::OpenStandardStreams();
   SDL_SetMainReady();
   loftan::sdl::PrepareSdl();
+  // Our texts (a refused loftan.ini's diagnosis, for the launcher) in the user's language.
+  loftan::SetLanguage(loftan::system::SystemLanguage());
   loftan::crt::Start();
   loftan::LoftanMain();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/pixel_index.h"
+#include "base/translation.h"
 #include "platform/backends/web/keyboard.h"
 #include "platform/backends/web/page_calls.h"
 #include "platform/common/gif_recorder.h"
@@ -269,6 +270,14 @@ void Finish(int status) {
     web::EndAnimation(end_ms);
     web::StartAnimation(end_ms);
     web::EndAnimation(end_ms);
+  }
+  // The diagnosis in every language, so the end line follows the page's language menu after
+  // the end too.
+  for (int i = 0; i < LanguageCount(); ++i) {
+    const std::string_view code = LanguageCode(LanguageAt(i));
+    const std::string_view text = DiagnosisIn(LanguageAt(i));
+    loftan_web_diagnosis_in(code.data(), static_cast<int>(code.size()), text.data(),
+                            static_cast<int>(text.size()));
   }
   const std::string_view diagnosis = LastStopCause().diagnosis;
   loftan_web_finish(status & 0xFF, diagnosis.data(), static_cast<int>(diagnosis.size()));

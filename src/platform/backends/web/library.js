@@ -282,14 +282,22 @@ mergeInto(LibraryManager.library, {
     LoftanWeb.gifEnded = null;
   },
 
+  loftan_web_diagnosis_in__deps: ['$LoftanWeb'],
+  loftan_web_diagnosis_in: function(code, codeLength, diagnosis, length) {
+    LoftanWeb.diagnoses = LoftanWeb.diagnoses || {};
+    LoftanWeb.diagnoses[UTF8ToString(code, codeLength)] =
+        length > 0 ? UTF8ToString(diagnosis, length) : '';
+  },
+
   loftan_web_finish__deps: ['$LoftanWeb'],
   // The page gets the diagnosis of a refused loftan.ini (empty when there is none) beside the
-  // status, for its end line.
+  // status, for its end line: in the module's language and in every language by code.
   loftan_web_finish: function(status, diagnosis, length) {
     LoftanWeb.ended = true;
     clearTimeout(LoftanWeb.timer);
     var audio = LoftanWeb.page.audio;
     if (audio) audio.source = null;
-    LoftanWeb.page.finished(status, length > 0 ? UTF8ToString(diagnosis, length) : '');
+    LoftanWeb.page.finished(status, length > 0 ? UTF8ToString(diagnosis, length) : '',
+                            LoftanWeb.diagnoses || {});
   },
 });

@@ -73,6 +73,10 @@ void loftan_web_animation(double start_ms, double end_ms, const char* error);
 // length bytes, never null) says what is wrong with loftan.ini when that stopped the program,
 // and is empty otherwise: the page's end line shows it after the console line.
 void loftan_web_finish(int status, const char* diagnosis, int length);
+// Before the end: that diagnosis in one language, by the catalogue's code ("en", "sr@latin"),
+// both UTF-8 of the lengths given; empty when there is none.
+void loftan_web_diagnosis_in(const char* code, int code_length, const char* diagnosis,
+                             int length);
 
 // ---- implemented by the web backend, called by the page
 

@@ -80,7 +80,8 @@ std::wstring Explanation() {
       (length > 0 && length < MAX_PATH && RunsFromInsideZip(std::wstring(current, length)));
   if (cause.kind != StopKind::kNone) {
     text += L"\n\nSettings file: " + FullPath(Wide(cause.file, CP_ACP).c_str());
-    if (!cause.diagnosis.empty()) text += L"\n" + Wide(cause.diagnosis, CP_ACP);
+    // In the user's UI language (UTF-8, as every text of the catalogues).
+    if (!cause.diagnosis.empty()) text += L"\n" + Wide(cause.diagnosis, CP_UTF8);
     if (cause.kind == StopKind::kConfigNotOpened &&
         file::LastOpenFailure() == file::OpenFailure::kNotFound && !inside_zip) {
       text += installed

@@ -5,9 +5,12 @@
 #include "main/loftan.h"
 #include "platform/backends/win32/user_settings.h"
 #include "platform/console/crt.h"
+#include "platform/system/language.h"
 
 int main() {
   loftan::win32::PrepareStart();
+  // Our texts (a refused loftan.ini's diagnosis) in the user's UI language.
+  loftan::SetLanguage(loftan::system::SystemLanguage());
   loftan::win32::StartProcess();
   loftan::crt::Start();
   loftan::LoftanMain();

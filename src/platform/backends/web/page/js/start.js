@@ -185,8 +185,9 @@ function PageCalls(thisRun) {
     closing: KeepLastPicture,
     animationCap: animationCap,
     animationFrom: AnimationFrom,
-    // diagnosis: what is wrong with loftan.ini when that ended the program, else empty.
-    finished: (status, diagnosis) => Ended(thisRun, status, diagnosis),
+    // diagnosis: what is wrong with loftan.ini when that ended the program, else empty;
+    // diagnoses: the same in every language the module has, by catalogue code.
+    finished: (status, diagnosis, diagnoses) => Ended(thisRun, status, diagnosis, diagnoses),
     tone(divisor) {
       Tell('tone', divisor);
       SoundTone(divisor);
@@ -213,7 +214,8 @@ function ModuleOptions(thisRun, page) {
         return;
       }
       state = 'ended';
-      ShowMessage(T('endInternal'), T('runAgain'));
+      endMessage = () => T('endInternal');
+      ShowMessage(endMessage(), T('runAgain'));
     },
   };
   if (wasm.promise && !wasm.failed) {
@@ -234,14 +236,19 @@ function KeepLastPicture() {
   lastPicture.getContext('2d').drawImage(canvas, 0, 0);
 }
 
-function Ended(thisRun, status, diagnosis) {
+// The end's message, made again in the page's language when the menu changes after the end.
+let endMessage = null;
+
+function Ended(thisRun, status, diagnosis, diagnoses) {
   Tell('finished', status);
   Hush();
   state = 'ended';
   EndScreen(thisRun.screen);
   lastPicture.hidden = status !== kStatusEscape || !thisRun.opened;
+  // The diagnosis in the page's language (the module has every catalogue's).
+  endMessage = () => Ending(thisRun, status, (diagnoses || {})[language] || diagnosis || '');
   // The message is a status region: it is read out as it appears.
-  ShowMessage(Ending(thisRun, status, diagnosis || ''), T('runAgain'));
+  ShowMessage(endMessage(), T('runAgain'));
   againButton.focus();
 }
 
@@ -309,6 +316,7 @@ function ChangeLanguage(code) {
   ShowLanguage(code);
   document.getElementById('turn').textContent = T('turn');
   if (state === 'ready') ShowStartMessage();
+  if (state === 'ended' && endMessage) ShowMessage(endMessage(), T('runAgain'));
   if (!againButton.hidden) againButton.textContent = T('runAgain');
   if (consoleArea.textContent === '') consoleLast.textContent = T('consoleName');
   if (run === null) document.getElementById('entry-prompt').textContent = T('entryNone');
