@@ -106,11 +106,12 @@ def CxxContexts(pot):
 
 
 def CxxString(text):
-    """A C++ string literal of text: UTF-8 as it is, every quote, backslash and control
-    character escaped (octal, which no following digit can lengthen past three)."""
+    """A C++ string literal of text: UTF-8 as it is, every quote, backslash, question mark (no
+    ??= can read as a trigraph) and control character escaped (octal, which no following digit
+    can lengthen past three)."""
     out = []
     for ch in text:
-        if ch in '"\\':
+        if ch in '"\\?':
             out.append('\\' + ch)
         elif ord(ch) < 32 or ord(ch) == 127:
             out.append('\\%03o' % ord(ch))

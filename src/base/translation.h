@@ -2,11 +2,11 @@
 // the catalogues po/*.po compiled into the executable at build time: no gettext at run time, no
 // heap. A text is marked where it is written, as a whole sentence with {name} placeholders:
 //
-//   // xgettext:python-brace-format
-//   Fill(out, Tr("area.key", "Line {line}: ..."), {{"line", number}});
+//   Fill(out, Tr("area.key", "Line {line}: ..."), {{"line", NumberText(line)}});
 //
 // scripts/po_update.sh collects every Tr and TrIn call of the C++ files under src/ into
-// po/loftan.pot. A text its catalogue lacks (untranslated, fuzzy, or the template not yet
+// po/loftan.pot (a text with a placeholder is flagged so that msgfmt --check holds every
+// translation to the same placeholders). A text its catalogue lacks (untranslated, fuzzy, or the template not yet
 // merged) is given in English, as written.
 #pragma once
 

@@ -7,6 +7,7 @@ Cyrillic is Serbian Latin letter for letter with what must stay Latin kept.
     tests/po/catalogues_test.py [unittest arguments]     (skips, 77, without gettext's tools)
 """
 import glob
+import json
 import os
 import shutil
 import subprocess
@@ -120,6 +121,56 @@ class Catalogues(unittest.TestCase):
                 self.assertTrue(pseudo.startswith('[') and pseudo.endswith(']'))
                 self.assertGreaterEqual(len(pseudo) - 2, len(text) * 1.4)
                 self.assertEqual(catalogues.KEPT.findall(pseudo), catalogues.KEPT.findall(text))
+
+    @unittest.skipUnless(shutil.which('c++'), 'no C++ compiler')
+    def test_the_cxx_table_holds_the_cxx_texts_exactly(self):
+        # Texts a C++ literal must escape, and one placed only in the page, which stays out.
+        texts = [
+            ('diagnosis.a', 'Say "{v}"', 'Sag „{v}“ \\ "so"'),
+            ('diagnosis.b', 'Two\nlines', 'Zwei\nZeilen\t?\x7f??=/* */'),
+            ('headless.c', 'Plain', 'Schlicht: ćirilica ћирилица'),
+            ('pageOnly', 'Page', 'Seite'),
+        ]
+        template = ['msgid ""', 'msgstr ""', '"Content-Type: text/plain; charset=UTF-8\\n"', '']
+        catalogue = list(template)
+        for context, english, text in texts:
+            place = 'src/platform/backends/web/page/js/strings.js' if context == 'pageOnly' \
+                else 'src/config/diagnosis.cpp src/runner/main.cpp'
+            entry = ['#: ' + place, 'msgctxt ' + json.dumps(context),
+                     'msgid ' + json.dumps(english, ensure_ascii=False)]
+            template += entry + ['msgstr ""', '']
+            catalogue += entry + ['msgstr ' + json.dumps(text, ensure_ascii=False), '']
+        with tempfile.TemporaryDirectory() as folder:
+            pot, po = os.path.join(folder, 'loftan.pot'), os.path.join(folder, 'de.po')
+            with open(pot, 'w', encoding='utf-8') as f:
+                f.write('\n'.join(template))
+            with open(po, 'w', encoding='utf-8') as f:
+                f.write('\n'.join(catalogue))
+            table = os.path.join(folder, 'table.cpp')
+            result = Run(sys.executable, TOOL, 'cxx', table, pot, po)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            # A program that prints every entry of the table, one field a line, as hex.
+            main = os.path.join(folder, 'main.cpp')
+            with open(main, 'w', encoding='utf-8') as f:
+                f.write('#include <cstdio>\n#include "base/catalogue_table.h"\n'
+                        'int main() {\n  using namespace loftan::catalogue;\n'
+                        '  for (int i = 0; i < kCatalogueCount; ++i) {\n'
+                        '    std::printf("%.*s\\n", int(kCatalogues[i].code.size()),'
+                        ' kCatalogues[i].code.data());\n'
+                        '    for (int j = 0; j < kCatalogues[i].count; ++j) {\n'
+                        '      const Entry& e = kCatalogues[i].entries[j];\n'
+                        '      for (auto part : {e.context, e.english, e.text}) {\n'
+                        '        for (unsigned char c : part) std::printf("%02x", c);\n'
+                        '        std::printf("\\n");\n      }\n    }\n  }\n}\n')
+            program = os.path.join(folder, 'table')
+            built = Run('c++', '-std=c++20', '-Wall', '-Werror', '-I', os.path.join(SOURCE, 'src'),
+                        '-o', program, main, table)
+            self.assertEqual(built.returncode, 0, built.stderr)
+            lines = Run(program).stdout.split('\n')
+            self.assertEqual(lines[0], 'de')
+            entries = [tuple(bytes.fromhex(line).decode('utf-8') for line in lines[i:i + 3])
+                       for i in range(1, len(lines) - 1, 3)]
+            self.assertEqual(entries, sorted(texts[:3]))
 
     def test_codes_become_language_tags(self):
         for code, tag in [('de', 'de'), ('sr', 'sr'), ('sr@latin', 'sr-Latn'),

@@ -1882,6 +1882,34 @@ class Languages(PageTest):
         self.assertEqual(Js('return document.getElementById("message-text").textContent'),
                          'Loftan wurde beendet: Escape wurde gedrückt.')
 
+    def test_a_refused_loftan_ini_is_explained_in_the_page_language(self):
+        # The module's diagnosis in the page's language, and in the menu's when it changes
+        # after the end; the console line stays the program's.
+        ini = 'CURSOR = X\r\nSOUND = Y\r\n'
+        OpenInLanguage('de', ini=ini)
+        Click()
+        WaitRunning()
+        record = WaitEnded()
+        self.assertEqual(record['status'], 77)
+        self.assertEqual(record['console'], Headless(ini, '').Console())
+        message = 'return document.getElementById("message-text").textContent'
+        shown = [('de', 'Zeile 1: Das letzte Zeichen des Werts ist "X": Loftan nimmt das letzte '
+                        'Zeichen vor dem Zeilenende, und das muss H (ein waagrechter Cursor) oder '
+                        'V (ein senkrechter) sein.'),
+                 ('sr@latin', 'Red 1: Poslednji znak vrednosti je "X": Loftan uzima poslednji '
+                              'znak pre kraja reda, a on mora da bude H (vodoravni kursor) ili V '
+                              '(uspravni).'),
+                 ('en', 'Line 1: The value ends in "X": Loftan takes the last character before '
+                        'the line end, which must be H (a horizontal cursor) or V (a vertical '
+                        'one).')]
+        for code, diagnosis in shown:
+            with self.subTest(code):
+                if code != 'de':
+                    Js('const menu = document.getElementById("language");'
+                       'menu.value = arguments[0]; menu.dispatchEvent(new Event("change"))', code)
+                self.assertIn(diagnosis, Js(message))
+                self.assertFalse(Js('return document.getElementById("again").hidden'))
+
     def test_no_text_is_cut_off_or_overlapping_in_any_catalogue_or_the_pseudo_locale(self):
         pseudo = PseudoCatalogue()
         self.assertTrue(all(text.startswith('[') and text.endswith(']')

@@ -90,7 +90,8 @@ class Boxes(unittest.TestCase):
     def setUp(self):
         self.folder = support.run_folder(BUILD, "Win32Boxes." + self.id().split(".")[-1])
         self.box_file = os.path.join(self.folder, "box.txt")
-        self.env = dict(os.environ, LOFTAN_BOX_FILE=windows_path(self.box_file))
+        # English: Wine takes its UI language from the locale, and C is English.
+        self.env = dict(os.environ, LOFTAN_BOX_FILE=windows_path(self.box_file), LC_ALL="C.UTF-8")
 
     def run_in(self, folder, program, *args):
         run = subprocess.run([WINE_RUN, os.path.join(BUILD, "wine"), program] + list(args),
@@ -130,6 +131,37 @@ class Boxes(unittest.TestCase):
                 # The console line itself is unchanged on the standard error stream.
                 self.assertEqual(run.stderr.decode("latin-1").replace("\r\n", "\n"),
                                  first_line + "\n")
+
+    def test_the_diagnosis_is_in_the_ui_language(self):
+        # Wine's UI language follows LC_ALL; the console line, the status and the rest of the box
+        # stay as they are. (Windows itself has no "sr-RS" without a script: Wine gives English.)
+        ini = b"CURSOR = X\r\nSOUND = Y\r\n"
+        cases = [
+            ("de_DE.UTF-8", 'Zeile 1: Das letzte Zeichen des Werts ist "X": Loftan nimmt das '
+             'letzte Zeichen vor dem Zeilenende, und das muss H (ein waagrechter Cursor) oder V '
+             '(ein senkrechter) sein.'),
+            ("sr_RS.UTF-8@latin", 'Red 1: Poslednji znak vrednosti je "X": Loftan uzima '
+             'poslednji znak pre kraja reda, a on mora da bude H (vodoravni kursor) ili V '
+             '(uspravni).'),
+            ("sr_RS.UTF-8@cyrillic", 'Ред 1: Последњи знак вредности је "X": Loftan узима '
+             'последњи знак пре краја реда, а он мора да буде H (водоравни курсор) или V '
+             '(усправни).'),
+            ("fr_FR.UTF-8", 'Line 1: The value ends in "X": Loftan takes the last character '
+             'before the line end, which must be H (a horizontal cursor) or V (a vertical one).'),
+        ]
+        for locale, said in cases:
+            with self.subTest(locale):
+                folder = tempfile.mkdtemp(prefix="case-", dir=self.folder)
+                ini_path = os.path.join(folder, "loftan.ini")
+                with open(ini_path, "wb") as file:
+                    file.write(ini)
+                self.env["LC_ALL"] = locale
+                run, box = self.run_in(folder, os.path.join(PROGRAMS, "loftan.exe"))
+                self.assertEqual(run.returncode, CONFIG_STATUS)
+                self.assertEqual(box, self.expected_box(CONFIG_LINE, ini_path, said))
+                # The console line last (the shell before it may warn that this machine lacks
+                # the locale).
+                self.assertEqual(run.stderr.decode("latin-1").splitlines()[-1:], [CONFIG_LINE])
 
     def test_a_zip_opened_in_explorer_says_to_extract_it(self):
         # Explorer runs a program from inside a zip alone, in a temporary folder named so: there
