@@ -348,6 +348,33 @@ while IFS='|' read -r name content mode want_status want_line want_cause; do
   check "$name: the user's file is left as it was" cmp -s "$dir/settings.before" "$settings"
 done <<<"$broken_cases"
 
+# The diagnosis in the desktop's language: the program chooses from the variables gettext reads
+# (LANGUAGE, LC_ALL, LC_MESSAGES, LANG); the console line stays the program's.
+# name | variables | the diagnosis begins
+language_cases='
+german|LANG=de_DE.UTF-8|Zeile 1: Die Zeile endet mit LF allein, ohne CR:
+serbian-latin|LANG=de_DE.UTF-8 LANGUAGE=sr@latin:de|Red 1: Red se završava samim LF, bez CR:
+serbian-cyrillic|LC_MESSAGES=sr_RS.UTF-8|Ред 1: Ред се завршава самим LF, без CR:
+c-locale|LANGUAGE=de LC_ALL=C.UTF-8|Line 1: The line ends with LF alone, without CR:
+'
+# begins_with TEXT START (characters, whatever this shell's locale)
+begins_with() { case $1 in "$2"*) return 0 ;; esac; return 1; }
+while IFS='|' read -r name variables want_cause; do
+  [ -n "$name" ] || continue
+  dir=$(new_case "language-$name")
+  mkdir -p "$dir/config/loftan"
+  printf 'CURSOR = H\nSOUND = Y\n' >"$dir/config/loftan/loftan.ini"
+  # shellcheck disable=SC2086  # the table's variables, one word each
+  launch "$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" DISPLAY="$display" \
+    LOFTAN_DIALOG="$dir/record-dialog" $variables
+  check "$name: status 77 (got $status)" test "$status" -eq 77
+  check "$name: the dialog's first line is the console line" \
+    test "$(head -n 1 "$dir/dialog.text" 2>/dev/null)" = \
+    "LOFTAN: Configuration error. Please consult the manual."
+  check "$name: the dialog says what is wrong: $want_cause" \
+    begins_with "$(sed -n 3p "$dir/dialog.text" 2>/dev/null)" "$want_cause"
+done <<<"$language_cases"
+
 echo "== launcher, where the message goes"
 empty_rest='It must hold the line CURSOR = H (or V), then the line SOUND = Y (sound on) or SOUND = N (sound off), each ended by CR LF (Windows line ends, as Notepad writes them).'
 # The first dialog program cannot open the display: the next one shows the message.
