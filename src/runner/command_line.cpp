@@ -387,6 +387,7 @@ int WriteText(std::string_view failure, std::string_view text, std::FILE* out, s
         err);
     return kOutputFailedStatus;
   }
+  if (WriteToConsole(out, text)) return 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   if (std::fflush(out) != 0 || !written || std::ferror(out) != 0) {
     Complain(Say("headless.writeFailed", failure, {{"reason", std::strerror(errno)}}), err);

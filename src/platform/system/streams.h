@@ -3,6 +3,9 @@
 // connection it opens, and console text meant for the standard error would land inside it.
 #pragma once
 
+#include <cstdio>
+#include <string_view>
+
 namespace loftan {
 
 // Opens /dev/null on each of the three standard descriptors that is closed. The SDL window's and
@@ -19,5 +22,10 @@ bool StandardStreamWasClosed(int fd);
 // Standard input, output and error pass bytes unchanged (Windows' C runtime would turn LF into
 // CR LF on output and CR LF into LF on input).
 void UseBinaryStandardStreams();
+// Writes UTF-8 text to stream as a Windows console shows it (UTF-16, whatever the console's code
+// page, so a translated message keeps its letters) and says whether it did. False, with nothing
+// written, when the stream is no console (a file or a pipe gets the bytes as they are) or on
+// POSIX, whose terminals take UTF-8 bytes as they are.
+bool WriteToConsole(std::FILE* stream, std::string_view utf8);
 
 }  // namespace loftan

@@ -47,4 +47,6 @@ bool StandardStreamWasClosed(int fd) {
 
 void UseBinaryStandardStreams() {}
 
+bool WriteToConsole(std::FILE* /*stream*/, std::string_view /*utf8*/) { return false; }
+
 }  // namespace loftan

@@ -5,10 +5,13 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "platform/system/streams.h"
+#include "platform/system/wide.h"
 
 namespace loftan {
 namespace {
@@ -50,6 +53,24 @@ void UseBinaryStandardStreams() {
   ::_setmode(::_fileno(stdin), _O_BINARY);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+bool WriteToConsole(std::FILE* stream, std::string_view utf8) {
+  const intptr_t number = ::_get_osfhandle(::_fileno(stream));
+  if (number < 0) return false;
+  const auto handle = reinterpret_cast<HANDLE>(number);
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode) == 0) return false;
+  std::fflush(stream);  // what went before through the C runtime comes first
+  const std::wstring wide = file::WideFromUtf8(utf8);
+  // In pieces: older consoles refuse one write of more than 64 KiB.
+  constexpr std::size_t kPiece = 8192;
+  for (std::size_t start = 0; start < wide.size(); start += kPiece) {
+    const auto count = static_cast<DWORD>(std::min(kPiece, wide.size() - start));
+    DWORD written = 0;
+    if (WriteConsoleW(handle, wide.data() + start, count, &written, nullptr) == 0) return false;
+  }
+  return true;
 }
 
 }  // namespace loftan

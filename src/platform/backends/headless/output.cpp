@@ -213,9 +213,11 @@ std::string OutputMessage(std::string_view what, std::string_view path, std::str
 
 void Complain(std::string_view message, std::FILE* stream) {
   // A path may hold a newline or a terminal's control bytes: the message stays one plain line.
-  const std::string shown = EscapeControls(message);
-  std::fprintf(stream, "%.*s: %s\n", static_cast<int>(kRunnerName.size()), kRunnerName.data(),
-               shown.c_str());
+  std::string line(kRunnerName);
+  line += ": ";
+  line += EscapeControls(message);
+  line += '\n';
+  if (!WriteToConsole(stream, line)) std::fwrite(line.data(), 1, line.size(), stream);
   std::fflush(stream);
 }
 
