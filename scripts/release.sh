@@ -260,7 +260,10 @@ if $try; then
   rm -f "$index"
 fi
 git archive --format=tar --prefix="loftan-$version/" "$source" | gzip -9n >"$out/loftan-$version.tar.gz"
+# The manual in each of its languages (manual.sr.html: Serbian), beside the single page that
+# links the one of its language.
 $python scripts/manual_html.py docs/manual.md "$out/manual.html"
+$python scripts/manual_html.py docs/manual.sr.md "$out/manual.sr.html"
 if $try; then
   {
     echo "**Not a release.** A try of Loftan $version, built from commit $(git rev-parse --short HEAD)"

@@ -36,7 +36,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 artifacts=("loftan_${version}_amd64.deb" "loftan_${version}_arm64.deb" "loftan_${version}_armhf.deb"
   "loftan-${version}-win64.msi" "loftan-${version}-win64.zip" "loftan-${version}-web.zip"
-  "loftan-${version}.html" "loftan-${version}.tar.gz" manual.html RELEASE-NOTES.md)
+  "loftan-${version}.html" "loftan-${version}.tar.gz" manual.html manual.sr.html RELEASE-NOTES.md)
 
 echo "== $dir: the files and their sums"
 present=()
@@ -141,7 +141,8 @@ if have "$zip"; then
   names=$(/usr/bin/python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' \
     "$dir/$zip" 2>/dev/null || true)
   top=loftan-${version}-win64
-  for member in loftan.exe loftan-headless.exe loftan.ini manual.html LICENSE.txt THIRD-PARTY.txt; do
+  for member in loftan.exe loftan-headless.exe loftan.ini manual.html manual.sr.html LICENSE.txt \
+    THIRD-PARTY.txt; do
     check "$zip: holds $top/$member" grep -qxF "$top/$member" <<<"$names"
   done
   unzipped=$scratch/windows
@@ -183,7 +184,7 @@ if have "$msi"; then
     check "$msi: ProductVersion is $version (got '$product')" \
       bash -c '[ "$1" = "$2" ] || [ "$1" = "$2.0" ] || [ "$1" = "$2.0.0" ]' _ "$product" "$version"
     files=$(msiinfo export "$dir/$msi" File | tr -d '\r' | cut -f3 | sed 's/.*|//')
-    for member in LICENSE.txt THIRD-PARTY.txt; do
+    for member in LICENSE.txt THIRD-PARTY.txt manual.html manual.sr.html; do
       check "$msi: installs $member" grep -qxF "$member" <<<"$files"
     done
   else
@@ -244,8 +245,19 @@ if have "$tarball"; then
     bash -c 'tar -xzOf "$1" "loftan-$2/CHANGELOG.md" | grep -m1 "^## " | grep -q "^## $2 ("' _ \
     "$dir/$tarball" "$version"
 fi
-have manual.html && check "manual.html: a page with the manual's title" \
-  grep -q '<h1 id="loftan-manual">' "$dir/manual.html"
+# Each manual in its own language: its page's language, its title, its first heading.
+# file | lang | title
+manuals='
+manual.html|en|Loftan manual
+manual.sr.html|sr-Latn|Uputstvo za Loftan
+'
+while IFS='|' read -r manual lang title; do
+  [ -n "$manual" ] && have "$manual" || continue
+  check "$manual: a page in the language $lang" grep -qxF "<html lang=\"$lang\">" "$dir/$manual"
+  check "$manual: titled '$title'" grep -qxF "<title>$title</title>" "$dir/$manual"
+  check "$manual: its first heading is '$title'" \
+    bash -c 'grep -m1 "<h1" "$1" | grep -qF ">$2</h1>"' _ "$dir/$manual" "$title"
+done <<<"$manuals"
 have RELEASE-NOTES.md && check "RELEASE-NOTES.md: the notes of $version" \
   grep -q "^# Loftan $version (" "$dir/RELEASE-NOTES.md"
 # A try says so first; a release does not.

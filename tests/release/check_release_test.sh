@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the release checker: the release folder as made must pass it, and copies of it, each
 # spoilt in one way a real release could be (a changed byte, a file left out, a package of
-# another version, the single page without its licence, a file the sums do not list, a web
-# page without its offline cache or with an earlier release's), must each fail with the check
-# that names the fault.
+# another version, the English manual as the Serbian one, the single page without its licence,
+# a file the sums do not list, a web page without its offline cache or with an earlier
+# release's), must each fail with the check that names the fault.
 #
 # usage: tests/release/check_release_test.sh RELEASE_DIR   (e.g. build-release/<version>)
 set -euo pipefail
@@ -62,6 +62,7 @@ pass "the release as made passes"
 cases="
 changed byte|flip_byte loftan-$version-web.zip|FAIL - sha256sum -c SHA256SUMS
 file left out|rm manual.html; resum .|FAIL - manual.html is missing
+English manual as the Serbian one|cp manual.html manual.sr.html; resum .|FAIL - manual.sr.html: a page in the language sr-Latn
 package of another version|other_version_deb loftan_${version}_amd64.deb; resum .|FAIL - loftan_${version}_amd64.deb: Version $version
 single page without its licence|sed -i '2,/^-->/d' loftan-$version.html; resum .|FAIL - loftan-$version.html: the MIT licence at the top
 file the sums do not list|echo extra >extra.txt|FAIL - SHA256SUMS lists every file of the release, once

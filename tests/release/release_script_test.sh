@@ -31,6 +31,7 @@ echo 'need_disk() { :; }' >>"$repo/scripts/common.sh"
 version=$(cd "$source_dir" && bash -c 'source scripts/common.sh; project_version')
 printf 'project(loftan VERSION %s LANGUAGES CXX)\n' "$version" >"$repo/CMakeLists.txt"
 printf '# Loftan manual\n\nA page.\n' >"$repo/docs/manual.md"
+printf '# Uputstvo za Loftan\n\nStrana.\n' >"$repo/docs/manual.sr.md"
 printf '/build*/\n/dist/\n' >"$repo/.gitignore"
 echo "the program as committed" >"$repo/src/program.txt"
 
