@@ -4,10 +4,12 @@
 # catalogues of the page's texts in other languages (CATALOGUES, made by scripts/catalogues.py), the GIF
 # encoder (omggif, behind the program's own recorder), the tone module of the audio worklet, and the version; the program's module either as a script file beside
 # the page (loftan.js) or, given INLINE_MODULE, inside the page itself.
-# Given NOTICES_DIR, its LICENSE.txt and THIRD-PARTY.txt go in a comment at the top: the
-# single page travels without the licence files beside it.
+# Given NOTICES_DIR, its LICENSE.txt and THIRD-PARTY.txt go in a comment at the top, and given
+# MANUAL_PAGES (made by scripts/manual_html.py --embed), the manuals go into its script: the
+# single page travels without the licence files and the manuals beside it.
 #   cmake -DPAGE_DIR=... -DSCRIPTS=start.js,... -DSAMPLE_INI=... -DGLOSSARY=docs/glossary.tsv -DGIF_ENCODER=omggif.js
-#         -DCATALOGUES=catalogues.json -DTONE_MODULE=loftan-tone.wasm -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] [-DNOTICES_DIR=site] -P this
+#         -DCATALOGUES=catalogues.json -DTONE_MODULE=loftan-tone.wasm -DVERSION=... -DOUTPUT=... [-DINLINE_MODULE=loftan-single.js] [-DNOTICES_DIR=site]
+#         [-DMANUAL_PAGES=manuals.json] -P this
 cmake_minimum_required(VERSION 3.25)
 file(READ "${PAGE_DIR}/index.html" page)
 file(READ "${PAGE_DIR}/page.css" style)
@@ -73,6 +75,11 @@ string(REPLACE "/*@MANUALS@*/" "${manuals}" script "${script}")
 file(READ "${TONE_MODULE}" tone HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" tone "${tone}")
 string(REPLACE "\"@TONE_MODULE@\"" "\"${tone}\"" script "${script}")
+if(DEFINED MANUAL_PAGES)
+  # JSON with every < escaped: nothing in it can end the script.
+  file(READ "${MANUAL_PAGES}" pages)
+  string(REPLACE "/*@MANUAL_PAGES@*/{}" "${pages}" script "${script}")
+endif()
 string(REPLACE "@VERSION@" "${VERSION}" script "${script}")
 if(DEFINED INLINE_MODULE)
   string(REPLACE "const kOneFile = false;" "const kOneFile = true;" script "${script}")

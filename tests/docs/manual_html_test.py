@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The HTML manuals: each page in its language (lang, title, contents heading), every #link of
-the Serbian manual naming one of its headings, and the page written whole or not at all."""
+the Serbian manual naming one of its headings, the pages a page carries inside it (--embed), and
+the output written whole or not at all."""
 
+import json
 import pathlib
 import subprocess
 import sys
@@ -48,16 +50,32 @@ class Pages(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "#on-windows"):
             manual_html.convert(broken, "t", lang="sr")
 
+    def test_embedded_pages_are_the_pages_and_cannot_end_a_script(self):
+        with tempfile.TemporaryDirectory(prefix="loftan-manual-") as folder:
+            out = pathlib.Path(folder) / "manuals.json"
+            done = subprocess.run([sys.executable, str(SCRIPT), "--embed", str(out),
+                                   str(ROOT / "docs" / "manual.md"),
+                                   str(ROOT / "docs" / "manual.sr.md")],
+                                  capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            text = out.read_text(encoding="utf-8")
+        self.assertNotIn("<", text)
+        self.assertEqual(json.loads(text), {"manual.html": self.make("manual.md"),
+                                            "manual.sr.html": self.make("manual.sr.md")})
+
     def test_an_unknown_language_is_named(self):
         with tempfile.TemporaryDirectory(prefix="loftan-manual-") as folder:
             source = pathlib.Path(folder) / "manual.xx.md"
             source.write_text("# X\n", encoding="utf-8")
             out = pathlib.Path(folder) / "page.html"
-            done = subprocess.run([sys.executable, str(SCRIPT), str(source), str(out)],
-                                  capture_output=True, text=True)
-            self.assertEqual(done.returncode, 1)
-            self.assertIn("no language 'xx'", done.stderr)
-            self.assertFalse(out.exists())
+            for command in ([str(source), str(out)],
+                            ["--embed", str(out), str(ROOT / "docs" / "manual.md"), str(source)]):
+                with self.subTest(command=command[0]):
+                    done = subprocess.run([sys.executable, str(SCRIPT), *command],
+                                          capture_output=True, text=True)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertIn("no language 'xx'", done.stderr)
+                    self.assertFalse(out.exists())
 
 
 if __name__ == "__main__":

@@ -228,6 +228,10 @@ if have "$html"; then
   check "$html: the MIT licence at the top" bash -c 'head -n 5 "$1" | grep -q "^MIT License"' _ "$dir/$html"
   check "$html: Emscripten's notice in it" grep -q "Emscripten authors" "$dir/$html"
   check "$html: the footer names the MIT licence" footer_names_mit "$dir/$html"
+  # It travels alone: its manuals are inside it.
+  for title in "Loftan manual" "Uputstvo za Loftan"; do
+    check "$html: carries the manual '$title'" grep -qF "\\u003ctitle>$title\\u003c/title>" "$dir/$html"
+  done
 fi
 
 # ---- the source, the manual, the notes -------------------------------------------------------

@@ -1865,6 +1865,42 @@ class Languages(PageTest):
         WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
         self.assertEqual(Js(SHOWN_SCRIPT)['language'], 'de')
 
+    def test_the_single_files_manual_is_inside_it_in_its_language(self):
+        # Copied alone (here to a folder of its own), the single file still opens the manual of
+        # its language: by the browser's languages, then by the menu.
+        folder = tempfile.mkdtemp(prefix='loftan-single-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        single = os.path.join(folder, 'loftan.html')
+        shutil.copy(args.single, single)
+        Cdp('Emulation.setUserAgentOverride', userAgent=Js('return navigator.userAgent'),
+            acceptLanguage='sr-Latn-RS')
+        OpenPage(INI_V_N, url='file://' + single)
+        Js('localStorage.removeItem("loftan.language")')
+        browser.refresh()
+        WaitFor('the page', lambda: Js('return window.loftan && window.loftan.state') == 'ready')
+        # the menu's choice (None: the browser's); then the manual's language and title
+        cases = [(None, 'sr-Latn', 'Uputstvo za Loftan'), ('en', 'en', 'Loftan manual'),
+                 ('sr', 'sr-Latn', 'Uputstvo za Loftan'), ('de', 'en', 'Loftan manual')]
+        page = browser.driver.current_window_handle
+        for chosen, lang, title in cases:
+            with self.subTest(chosen=chosen):
+                if chosen:
+                    Js('const menu = document.getElementById("language");'
+                       'menu.value = arguments[0]; menu.dispatchEvent(new Event("change"))', chosen)
+                Js('document.getElementById("manual-link").click()')
+                WaitFor('the manual opened', lambda: len(browser.driver.window_handles) == 2)
+                browser.driver.switch_to.window(
+                    next(h for h in browser.driver.window_handles if h != page))
+                try:
+                    WaitFor('the manual', lambda: Js('return document.readyState') == 'complete')
+                    self.assertEqual(Js('return [document.documentElement.lang, document.title,'
+                                        'document.querySelector("h1").textContent,'
+                                        'document.querySelectorAll("h2").length > 3]'),
+                                     [lang, title, title, True])
+                finally:
+                    browser.driver.close()
+                    browser.driver.switch_to.window(page)
+
     def test_a_run_speaks_the_language_and_its_picture_stays_the_programs(self):
         OpenInLanguage('de')
         Click()

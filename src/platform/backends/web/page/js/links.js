@@ -1,5 +1,5 @@
 // Links: keys from the address (?keys=, in loftan-headless's --type notation), typed ahead
-// once the first run starts, a link that types this run's entries again, and the manual's link.
+// once the first run starts and a link that types this run's entries again.
 
 // At most this many keys are typed ahead.
 const kMaxAddressKeys = 4096;
@@ -104,7 +104,3 @@ document.getElementById('copy-link').addEventListener('click', () => {
 
 let addressKeys = AddressKeys();
 
-if (kOneFile) {
-  // No site around the single file: its manual is the one in the source tree.
-  document.getElementById('manual-link').hidden = true;
-}

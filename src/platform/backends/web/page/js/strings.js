@@ -231,6 +231,20 @@ const kCatalogues = /*@CATALOGUES@*/{};
 const kLanguageStore = 'loftan.language';
 // The manuals the build put beside the page (the Serbian one once it is written).
 const kManuals = ['manual.html'/*@MANUALS@*/];
+// The single file's manuals, inside it ({file: HTML}): it may be copied anywhere alone, so
+// nothing beside it can be counted on. Empty on the site.
+const kManualPages = /*@MANUAL_PAGES@*/{};
+const manualAddresses = {};
+
+// Where the link to a manual leads: the file beside the page, or the page's own copy.
+function ManualAddress(file) {
+  if (!Object.hasOwn(kManualPages, file)) return file;
+  if (!manualAddresses[file]) {
+    manualAddresses[file] = URL.createObjectURL(
+        new Blob([kManualPages[file]], {type: 'text/html;charset=utf-8'}));
+  }
+  return manualAddresses[file];
+}
 
 function T(key, values) {
   let text = texts[key] || kStrings[key];
@@ -314,7 +328,8 @@ function ShowLanguage(code) {
     element.setAttribute('aria-label', T(element.dataset.tLabel));
   }
   const manual = T('manualFile');
-  document.getElementById('manual-link').href = kManuals.includes(manual) ? manual : 'manual.html';
+  document.getElementById('manual-link').href =
+      ManualAddress(kManuals.includes(manual) ? manual : 'manual.html');
   // The screen already speaks Serbian: its line in Serbian would only repeat it.
   document.getElementById('english').hidden = LanguageTag(code).split('-')[0] === 'sr';
   const menu = document.getElementById('language');
