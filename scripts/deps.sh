@@ -69,11 +69,13 @@ fi
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix libboost1.81-dev)
 # A native build of the icon program draws the Windows icon (and the tests compare its GIFs with
 # the Linux runner's); the HTML manual needs Python-Markdown, the installer wixl and msibuild
-# (msitools).
-windows_packages+=(g++ pkg-config libpng-dev libgif-dev python3 python3-markdown wixl msitools)
-# googletest: its sources, built for Windows; the X libraries Wine's display driver loads.
+# (msitools), the Start-menu entries' translations gettext's tools.
+windows_packages+=(g++ pkg-config libpng-dev libgif-dev python3 python3-markdown wixl msitools
+  gettext)
+# googletest: its sources, built for Windows; the X libraries Wine's display driver loads;
+# locales: the definitions the installer's test compiles to run Wine in other languages.
 windows_test_packages=("${windows_packages[@]}" googletest wine64 xvfb xdotool imagemagick
-  python3 python3-pil libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1)
+  python3 python3-pil libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 locales)
 # Checking a release (tests/release/check_release.sh): the MSI's tables (msiinfo), Wine and
 # qemu to run each loftan-headless for its --version.
 release_check_packages=(python3 cmake msitools wine64)

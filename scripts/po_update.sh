@@ -70,6 +70,9 @@ for number, block in enumerate(blocks):
     blocks[number] = '\n'.join(lines)
 open(sys.argv[1], 'w', encoding='utf-8').write('\n\n'.join(blocks))
 EOF
+# The Windows Start-menu entries (loftan.exe's string resources).
+xgettext "${common[@]}" -L C --keyword= --keyword=NC_:1c,2 -o "$tmp/shortcuts.pot" \
+  packaging/windows/shortcuts.rc.in
 # The launcher's dialogs, the menu entry and the software centres' text.
 xgettext "${common[@]}" -L Shell -o "$tmp/launcher.pot" packaging/loftan-launch
 xgettext "${common[@]}" -L Desktop -o "$tmp/desktop.pot" packaging/loftan.desktop.in
@@ -77,7 +80,7 @@ xgettext "${common[@]}" -L Desktop -o "$tmp/desktop.pot" packaging/loftan.deskto
 its=$(ls /usr/share/gettext*/its/metainfo.its | head -n 1)
 xgettext "${common[@]}" --its="$its" -o "$tmp/metainfo.pot" packaging/metainfo.xml.in
 msgcat --use-first -o "$tmp/loftan.pot" "$tmp/page.pot" "$tmp/glossary.pot" "$tmp/cxx.pot" \
-  "$tmp/launcher.pot" "$tmp/desktop.pot" "$tmp/metainfo.pot"
+  "$tmp/launcher.pot" "$tmp/desktop.pot" "$tmp/metainfo.pot" "$tmp/shortcuts.pot"
 # One fixed creation date: the template changes only when a text does.
 sed -i -e 's/^"POT-Creation-Date: .*\\n"$/"POT-Creation-Date: 2027-01-01 00:00+0000\\n"/' \
   -e "s/^# SOME DESCRIPTIVE TITLE\.$/# Loftan's texts around its picture (the program's own are never translated)./" \

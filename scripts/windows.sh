@@ -103,6 +103,24 @@ make_msi() {
     "UPDATE InstallExecuteSequence SET Sequence = 6650 WHERE Action = 'RemoveExistingProducts'"
   msibuild "$out" -q \
     "UPDATE RemoveFile SET DirProperty = 'UserPrograms' WHERE FileKey = 'RemoveUserPrograms'"
+  # The Start-menu entries' names and tips in each user's language: loftan.exe's string
+  # resources ([#LoftanExe]: its installed path), which Windows picks by the user's UI
+  # language; the Name and Description columns stay, in English, where none is found.
+  local ids shortcut name_id description_id serbian=() langid condition
+  ids=$($python scripts/windows_strings.py ids packaging/windows/shortcuts.rc.in)
+  while read -r shortcut name_id description_id; do
+    msibuild "$out" -q "UPDATE Shortcut SET DisplayResourceDLL = '[#LoftanExe]', \
+      DisplayResourceId = $name_id, DescriptionResourceDLL = '[#LoftanExe]', \
+      DescriptionResourceId = $description_id WHERE Shortcut = '$shortcut'"
+  done <<<"$ids"
+  # The manual's entry and the help link open the Serbian manual for a Serbian user (the
+  # installing one's language: Windows Installer knows no other).
+  for langid in $($python scripts/windows_strings.py langids sr); do
+    serbian+=("UserLanguageID = $langid")
+  done
+  condition=$(printf ' OR %s' "${serbian[@]}")
+  msibuild "$out" -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) \
+    VALUES ('SerbianManual', '${condition# OR }', 9)"
   summary=$build/summary
   mkdir -p "$summary"
   set_summary "$out" "$summary" "$epoch" 00000000-0000-0000-0000-000000000000

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The Windows installer under Wine, in a fresh prefix of its own: a silent per-user install,
-its Start-menu shortcuts (read from the .lnk files), its Settings > Apps entry, the installed
-program started as its shortcut starts it, an upgrade from an older MSI that keeps a user's
-edited settings, a repair, a loftan.ini that was there before the install (kept, and read), a
+its Start-menu shortcuts (read from the .lnk files) and their names in the user's language, its
+Settings > Apps entry, the installed program started as its shortcut starts it, an upgrade
+from an older MSI that keeps a user's edited settings, a repair, a loftan.ini that was there before the install (kept, and read), a
 per-machine install for a lab where each user's first start makes that user's own settings,
 and uninstalls that leave nothing of the installer's (files and registry, before and after).
 
@@ -253,6 +253,75 @@ class Installer(unittest.TestCase):
         self.assertEqual(self.files_left(files_before, files_after), [], "files left behind")
         self.assertEqual(self.left_behind(registry_before, registry_after), [],
                          "registry values left behind")
+        self.assertFalse(os.path.exists(self.program_folder))
+        self.discard_prefix()
+
+    def locale_env(self, name, source):
+        """Wine's environment for a locale (which sets its UI and user language), compiled from
+        glibc's definitions into this test's folder: the machine need not have it."""
+        folder = os.path.join(self.folder, "locales")
+        if source and not os.path.exists(os.path.join(folder, name)):
+            if not os.path.exists(os.path.join("/usr/share/i18n/locales", source)):
+                self.fail("no locale definition %s: scripts/deps.sh windows-test installs "
+                          "locales" % source)
+            os.makedirs(folder, exist_ok=True)
+            subprocess.run(["localedef", "-i", source, "-f", "UTF-8",
+                            os.path.join(folder, name)], check=True, capture_output=True)
+        return dict(self.env, LOCPATH=folder, LANG=name, LC_ALL=name)
+
+    def test_start_menu_entries_speak_the_users_language(self):
+        # A Serbian user's install: the manual's entry and the help link open the Serbian
+        # manual.
+        self.env = self.locale_env("sr_RS.UTF-8@latin", "sr_RS@latin")
+        self.msiexec("/i", MSI)
+        install = self.windows_path(self.program_folder)
+        target, _, _ = read_lnk(os.path.join(self.start_menu, "Loftan manual.lnk"))
+        self.assertEqual(target.lower(), (install + "\\manual.sr.html").lower())
+        self.assertIn("HelpLink    REG_SZ    " + install + "\\manual.sr.html", self.apps_entry())
+
+        # Each entry's name and tip are string resources of the installed loftan.exe, which
+        # the shell loads in the user's UI language: English where there is no catalogue.
+        table = subprocess.run(["msiinfo", "export", MSI, "Shortcut"], capture_output=True,
+                               text=True, check=True).stdout.splitlines()
+        columns = table[0].split("\t")
+        shortcuts = [dict(zip(columns, row.split("\t"))) for row in table[3:]]
+        indirect, english, contexts = [], [], []
+        for row in shortcuts:
+            for text, dll, number, context in (
+                    (row["Name"], row["DisplayResourceDLL"], row["DisplayResourceId"], ""),
+                    (row["Description"], row["DescriptionResourceDLL"],
+                     row["DescriptionResourceId"], ".description")):
+                self.assertEqual(dll, "[#LoftanExe]", row["Shortcut"])
+                indirect.append("@%s\\loftan.exe,-%s" % (install, number))
+                english.append(text)
+                contexts.append("shortcut." + row["Shortcut"] + context)
+        self.assertEqual(len(shortcuts), 3)
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        cyrillic = os.path.join(BUILD, "src", "platform", "backends", "win32", "po", "sr.po")
+        # the locale, its glibc definition, the catalogue of its language (None: English)
+        cases = [("C.UTF-8", None, None),
+                 ("sr_RS.UTF-8@latin", "sr_RS@latin", os.path.join(source, "po", "sr@latin.po")),
+                 # (Wine takes plain sr_RS for en-US; Cyrillic is glibc's sr_RS, named so.)
+                 ("sr_RS.UTF-8@cyrillic", "sr_RS", cyrillic),
+                 ("de_AT.UTF-8", "de_AT", os.path.join(source, "po", "de.po")),
+                 ("fr_FR.UTF-8", "fr_FR", None)]
+        sys.path.insert(0, os.path.join(source, "scripts"))
+        import catalogues
+        helper = os.path.join(BUILD, "tests", "indirect_string.exe")
+        for name, definition, po in cases:
+            with self.subTest(locale=name):
+                texts = catalogues.Compiled(po) if po else {}
+                expected = [texts.get(context, text) for context, text in zip(contexts, english)]
+                if po:
+                    self.assertNotEqual(expected, english, "%s translates none" % po)
+                run = subprocess.run([WINE_RUN, self.prefix, helper] + indirect,
+                                     env=self.locale_env(name, definition),
+                                     stdin=subprocess.DEVNULL, capture_output=True,
+                                     timeout=INSTALL_LIMIT)
+                self.assertEqual(run.returncode, 0, run.stderr[-2000:])
+                self.assertEqual(run.stdout.decode("utf-8").replace("\r", "").splitlines(),
+                                 expected)
+        self.msiexec("/x", MSI)
         self.assertFalse(os.path.exists(self.program_folder))
         self.discard_prefix()
 
