@@ -106,7 +106,7 @@ make_msi() {
   # The Start-menu entries' names and tips in each user's language: loftan.exe's string
   # resources ([#LoftanExe]: its installed path), which Windows picks by the user's UI
   # language; the Name and Description columns stay, in English, where none is found.
-  local ids shortcut name_id description_id serbian=() langid condition
+  local ids shortcut name_id description_id langids langid condition=
   ids=$($python scripts/windows_strings.py ids packaging/windows/shortcuts.rc.in)
   while read -r shortcut name_id description_id; do
     msibuild "$out" -q "UPDATE Shortcut SET DisplayResourceDLL = '[#LoftanExe]', \
@@ -115,12 +115,13 @@ make_msi() {
   done <<<"$ids"
   # The manual's entry and the help link open the Serbian manual for a Serbian user (the
   # installing one's language: Windows Installer knows no other).
-  for langid in $($python scripts/windows_strings.py langids sr); do
-    serbian+=("UserLanguageID = $langid")
+  langids=$($python scripts/windows_strings.py langids sr)
+  for langid in $langids; do
+    condition+="${condition:+ OR }UserLanguageID = $langid"
   done
-  condition=$(printf ' OR %s' "${serbian[@]}")
+  [ -n "$condition" ] || { echo "windows.sh: no Windows language ids for Serbian" >&2; exit 1; }
   msibuild "$out" -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) \
-    VALUES ('SerbianManual', '${condition# OR }', 9)"
+    VALUES ('SerbianManual', '$condition', 9)"
   summary=$build/summary
   mkdir -p "$summary"
   set_summary "$out" "$summary" "$epoch" 00000000-0000-0000-0000-000000000000
