@@ -204,6 +204,25 @@ class Boxes(unittest.TestCase):
         run, box = self.run_in(self.folder, runner, "--type", "\\e")
         self.assertEqual((run.returncode, box), (1, ""))
 
+    def test_double_clicked_runner_speaks_the_ui_language(self):
+        runner = os.path.join(PROGRAMS, "loftan-headless.exe")
+        cases = [
+            ("de_DE.UTF-8", "loftan-headless ist das Befehlszeilenprogramm zu Loftan: "),
+            ("sr_RS.UTF-8@latin", "loftan-headless je program za komandnu liniju uz Loftan: "),
+            ("sr_RS.UTF-8@cyrillic", "loftan-headless је програм за командну линију уз Loftan: "),
+        ]
+        for locale, start in cases:
+            with self.subTest(locale):
+                self.env["LC_ALL"] = locale
+                run, box = self.run_in(self.folder, "start", "/wait", "/unix", runner)
+                self.assertEqual(run.returncode, USAGE_STATUS)
+                self.assertTrue(box.startswith(start), box)
+                # Its usage is the Linux runner's --help in that language, letter for letter.
+                usage = subprocess.run([LINUX_RUNNER, "--help"], capture_output=True, check=True,
+                                       env=dict(os.environ, LC_ALL=locale)).stdout.decode("utf-8")
+                self.assertNotIn("usage:", usage)
+                self.assertIn("\r\n\r\n" + usage.replace("\n", "\r\n"), box)
+
 
 class Gifs(unittest.TestCase):
     RUNS = [
