@@ -57,11 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The first 9 bytes are always read before anything is decided.
   Require(size < 9 ? outcome.result == ConfigResult::kReadError : consumed >= 9);
-  // Every refused file gets a diagnosis that names its line and fits its buffer.
+  // Every refused file gets a diagnosis that names its line and fits its buffer, in every
+  // language: the same line number, and no placeholder left unfilled but the file's own bytes.
   if (outcome.result != ConfigResult::kAccepted) {
     const loftan::ConfigDiagnosis diagnosis = loftan::Diagnose(outcome);
     const std::string_view text = diagnosis.view();
     Require(text.substr(0, 5) == "Line " && text.size() < loftan::ConfigDiagnosis::kCapacity);
+    const std::string_view number = text.substr(5, text.find(':') - 5);
+    for (int i = 1; i < loftan::LanguageCount(); ++i) {
+      const loftan::ConfigDiagnosis translated = loftan::Diagnose(outcome, loftan::LanguageAt(i));
+      const std::string_view other = translated.view();
+      Require(other.size() < loftan::ConfigDiagnosis::kCapacity);
+      const std::size_t colon = other.find(':');
+      Require(colon != std::string_view::npos && colon > number.size() &&
+              other.substr(colon - number.size(), number.size()) == number);
+      Require(bytes.find('{') != std::string_view::npos ||
+              other.find('{') == std::string_view::npos);
+    }
   }
   return 0;
 }
