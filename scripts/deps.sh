@@ -2,11 +2,11 @@
 # Installs the Debian packages Loftan needs that are missing. "run": what building and running
 # the program takes; "test": that plus everything every stage of scripts/test.sh uses; one group
 # per test stage ("native", "layers", "scripts", "web-test", "sanitize", "package-test",
-# "arm64-test", "armhf-test", "fuzz", "windows-test", "release-check"); "package": what making
-# the Debian package takes ("package-arm64", "package-armhf": for that architecture,
-# cross-built on this machine); "web": what building the web page takes; "windows":
-# cross-building for Windows; "release": everything a release builds and checks, and
-# diffoscope.
+# "arm64-test", "armhf-test", "fuzz", "windows-test", "release-check"; "wpe-test" for the stage
+# run only when named); "package": what making the Debian package takes ("package-arm64",
+# "package-armhf": for that architecture, cross-built on this machine); "web": what building the
+# web page takes; "windows": cross-building for Windows; "release": everything a release builds
+# and checks, and diffoscope.
 set -euo pipefail
 
 # libboost1.81-dev: the extended arithmetic needs Boost 1.81 or newer; it replaces Debian's
@@ -37,6 +37,8 @@ web_test_packages=("${native_packages[@]}" "${web_packages[@]}" chromium chromiu
 # PulseAudio null sink that parec records.
 web_test_packages+=(webkit2gtk-driver xvfb firefox-esr pulseaudio pulseaudio-utils)
 test_packages+=("${web_test_packages[@]}")
+# WPE WebKit's cog and its WebDriver: the stage run only when named (not in "test").
+wpe_test_packages=("${web_test_packages[@]}" cog wpewebkit-driver)
 # Making the Debian package (dpkg-shlibdeps, dpkg-buildflags), and checking it.
 # python3: the Debian changelog and AppStream releases come from CHANGELOG.md (scripts/changelog.py);
 # gettext: the launcher's catalogues and the translated desktop entry and AppStream data.
@@ -93,6 +95,7 @@ case "${1:-run}" in
   native | scripts | sanitize) wanted=("${native_packages[@]}") ;;
   layers) wanted=() ;;  # grep and sed only
   web-test) wanted=("${web_test_packages[@]}") ;;
+  wpe-test) wanted=("${wpe_test_packages[@]}") ;;
   package-test) wanted=("${package_test_packages[@]}") ;;
   arm64-test) wanted=("${arm64_test_packages[@]}") ;;
   armhf-test) wanted=("${armhf_test_packages[@]}") ;;
@@ -106,7 +109,7 @@ case "${1:-run}" in
   release-check) wanted=("${release_check_packages[@]}") ;;
   release) wanted=("${release_packages[@]}") ;;
   *)
-    groups="run|test|native|layers|scripts|web-test|sanitize|package-test|arm64-test|armhf-test|fuzz"
+    groups="run|test|native|layers|scripts|web-test|wpe-test|sanitize|package-test|arm64-test|armhf-test|fuzz"
     groups+="|windows-test|release-check|web|package|package-arm64|package-armhf|windows|release"
     echo "usage: $0 [$groups]" >&2
     exit 2

@@ -7,6 +7,8 @@
 - firefox: Debian's firefox-esr, headless, over WebDriver BiDi by puppeteer-core (npm, no
   browser of its own), through a small Node bridge (firefox/bridge.js); its viewport emulation
   has no coarse pointer.
+- wpe (on request only): WPE WebKit's cog, headless, through WPEWebDriver; an older engine
+  (Debian's 2.38) whose view keeps one size and whose touch arrives as mouse events.
 
 Each starts with a private PulseAudio daemon's null sink as its sound output (started by
 Audio), so AudioContexts run as on a machine with sound, and what they play can be recorded.
@@ -30,6 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'support'))
 import loftan_support  # noqa: E402
 NAMES = ('chromium', 'webkitgtk', 'firefox')
+# Run only when asked for by name.
+OTHER_NAMES = ('wpe',)
 # The window: larger than the picture, so nothing is cropped.
 WINDOW = (1280, 1024)
 MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
@@ -83,6 +87,8 @@ class Engine:
     # Whether a key the driver types activates the focused button (Enter, Space), as a user's
     # does.
     keys_press_buttons = True
+    # Whether a page's generated file (a link with download) is downloaded, not opened.
+    downloads = True
 
     def get(self, url):
         raise NotImplementedError
@@ -323,6 +329,60 @@ class WebKitGTK(_Selenium):
             self.display.stop()
 
 
+class WPE(_Selenium):
+    """WPE WebKit's cog browser, headless (its own platform module: no display at all), through
+    WPEWebDriver. Not among the test command's engines: it is older than the others (Debian's
+    2.38), its starts are counted by bench/web_wpe.py, and the saving case runs in it on request.
+    Its view keeps the size it started with (800 x 600)."""
+    name = 'wpe'
+    tap_arrives_as = 'mouse'
+    coarse_pointer = False
+    reads_console = False
+    # cog downloads no page's file: it opens the link where the link points, and a link to a
+    # new tab in its one view.
+    downloads = False
+
+    def __init__(self, env=None):
+        from selenium import webdriver
+        from selenium.webdriver.wpewebkit.service import Service
+        options = webdriver.WPEWebKitOptions()
+        options.binary_location = '/usr/bin/cog'
+        for flag in ('--automation', '--platform=headless'):
+            options.add_argument(flag)
+        # The driver matches the name against the browser it starts: Selenium's default
+        # (MiniBrowser) is refused for cog as "Failed to match capabilities".
+        options.set_capability('browserName', 'cog')
+        # Its log is a line for every load: the session's errors say what failed.
+        self.service = Service('/usr/bin/WPEWebDriver', log_path=os.devnull,
+                               env=dict(os.environ, **(env or {})))
+        try:
+            self.service.start()
+            driver = webdriver.Remote(command_executor=self.service.service_url,
+                                      desired_capabilities=options.to_capabilities())
+        except Exception:
+            self.service.stop()
+            raise
+        super().__init__(driver)
+
+    def viewport(self, width, height, mobile=False):
+        return tuple(self.js('return [window.innerWidth, window.innerHeight]'))
+
+    def end_viewport(self):
+        pass
+
+    def errors(self):
+        return []  # WPEWebDriver gives no console log
+
+    def root_pid(self):
+        return self.service.process.pid
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.service.stop()
+
+
 # ---- puppeteer-core over WebDriver BiDi: Firefox
 
 class Firefox(Engine):
@@ -429,7 +489,9 @@ def Start(name, npm_folder):
         return WebKitGTK()
     if name == 'firefox':
         return Firefox(InstallBridge(npm_folder))
-    raise ValueError('no engine %r (one of %s)' % (name, ', '.join(NAMES)))
+    if name == 'wpe':
+        return WPE()
+    raise ValueError('no engine %r (one of %s)' % (name, ', '.join(NAMES + OTHER_NAMES)))
 
 
 # ---- sound: a private PulseAudio daemon with a null sink
