@@ -33,8 +33,16 @@ all_stages=()
 while IFS='|' read -r name _; do
   [ -n "$name" ] && all_stages+=("$name")
 done <<<"$stage_table"
+# Stages a whole run leaves out: each runs only when named.
+named_table='
+wpe|the web page in WPE WebKit 2.38 (cog, headless): saving keeps the run (named only)
+'
+named_stages=()
+while IFS='|' read -r name _; do
+  [ -n "$name" ] && named_stages+=("$name")
+done <<<"$named_table"
 
-stage_usage() { usage "[--list | STAGE...]  (stages: ${all_stages[*]})"; }
+stage_usage() { usage "[--list | STAGE...]  (stages: ${all_stages[*]} ${named_stages[*]})"; }
 
 # The stages run so far in this invocation: a later stage builds what it takes from an earlier
 # one only when that one did not run.
@@ -90,6 +98,19 @@ stage_web() {
     $python tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
       --headless build/loftan-headless --engine "$engine" --output "build-web/test-output/$engine"
   done
+}
+
+# WPE WebKit is an older engine (as older iPads carry) whose module start now and then faults
+# (bench/web_wpe.py counts it): only the case of saving where nothing downloads runs here.
+stage_wpe() {
+  scripts/deps.sh wpe-test
+  need_disk 1 build build-host build-web
+  need_native_headless
+  echo "== web page in WPE WebKit (cog)"
+  LOFTAN_JOBS=$jobs scripts/web.sh
+  $python tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \
+    --headless build/loftan-headless --engine wpe --output build-web/test-output/wpe \
+    Saving.test_saving_for_real_keeps_the_run_and_shows_the_file_only_where_none_downloads
 }
 
 stage_sanitize() {
@@ -180,12 +201,12 @@ if [ "${1:-}" = --list ]; then
   [ $# -eq 1 ] || stage_usage
   while IFS='|' read -r name what; do
     [ -n "$name" ] && printf '%-9s %s\n' "$name" "$what"
-  done <<<"$stage_table"
+  done <<<"$stage_table$named_table"
   exit 0
 fi
 stages=("$@")
 for stage in "${stages[@]}"; do
-  [[ " ${all_stages[*]} " == *" $stage "* ]] || stage_usage
+  [[ " ${all_stages[*]} ${named_stages[*]} " == *" $stage "* ]] || stage_usage
 done
 if [ ${#stages[@]} -eq 0 ]; then
   stages=("${all_stages[@]}")

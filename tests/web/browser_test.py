@@ -11,7 +11,8 @@ Every engine runs the core table (the classes marked Core); Chromium runs the re
 which leans on its DevTools protocol or repeats in one engine what the core cases show.
 
     tests/web/browser_test.py --site build-web/site --single build-web/loftan.html \\
-        --headless build/loftan-headless [--engine chromium|webkitgtk|firefox] [--output DIR]
+        --headless build/loftan-headless [--engine chromium|webkitgtk|firefox|wpe]
+        [--output DIR]
         [unittest arguments]
 """
 import argparse
@@ -1100,21 +1101,63 @@ class Saving(PageTest):
         self.assertEqual(WaitEnded()['status'], 255)
 
     def test_saving_never_takes_the_running_page_away(self):
-        # The file's link opens beside the page where an engine does not download it (as WPE's
-        # cog does not): the run goes on. The links the page clicks are looked at, not followed.
+        # The links the page clicks are looked at and followed as an engine that downloads
+        # nothing follows them (WPE's cog): into the page's own frame, which then shows the file
+        # with how to keep it, while the run goes on; Close hides it again.
         OpenPage(INI_V_N)
         Js('window.clicked = [];'
            'HTMLAnchorElement.prototype.click = function() {'
-           '  clicked.push([this.download, this.target]); };')
+           '  clicked.push([this.download, this.target]);'
+           '  document.getElementsByName(this.target)[0].src = this.href; };')
         Click()
         WaitRunning()
         WaitAsk(0)
+        self.assertTrue(Js('return document.getElementById("saved-view").hidden'))
         for button, name in [('save-picture', 'loftan.png'), ('save-animation', 'loftan.gif')]:
-            Js('loftan.lastSaved = null')
-            Click('#' + button)
-            WaitFor('the saved file', lambda: Js('return loftan.lastSaved !== null'))
-            self.assertEqual(Js('return clicked.pop()'), [name, '_blank'])
-        self.assertEqual(State(), 'running')
+            with self.subTest(button):
+                Js('loftan.lastSaved = null')
+                Click('#' + button)
+                WaitFor('the saved file', lambda: Js('return loftan.lastSaved !== null'))
+                self.assertEqual(Js('return clicked.pop()'), [name, 'saved-file'])
+                WaitFor('the file shown', lambda: not Js(
+                    'return document.getElementById("saved-view").hidden'))
+                self.assertIn('instead of saving it', Js(
+                    'return document.getElementById("saved-how").textContent'))
+                self.assertEqual(State(), 'running')
+                Click('#saved-close')
+                self.assertTrue(Js('return document.getElementById("saved-view").hidden'))
+
+    def test_saving_for_real_keeps_the_run_and_shows_the_file_only_where_none_downloads(self):
+        # The buttons pressed for real: an engine that downloads keeps the page as it was; one
+        # that does not (WPE's cog) shows the file in the page's frame. Either way the page is
+        # the same document afterwards (a navigation would drop the mark), and the program takes
+        # the next keys and draws what the runner draws.
+        OpenPage(INI_V_N)
+        Js('window.sameDocument = true')
+        address = Js('return location.href')
+        Click()
+        WaitRunning()
+        WaitAsk(0)
+        for button, kind in [('save-picture', 'image/png'), ('save-animation', 'image/gif')]:
+            with self.subTest(button):
+                Js('loftan.lastSaved = null')
+                Click('#' + button)
+                WaitFor('the saved file', lambda: Js('return loftan.lastSaved !== null'))
+                if browser.downloads:
+                    time.sleep(1)  # a frame that wrongly loads the file: given its moment
+                else:
+                    WaitFor('the file shown', lambda: not Js(
+                        'return document.getElementById("saved-view").hidden'))
+                self.assertEqual(Js('const frame = document.getElementById("saved-file");'
+                                    'return [location.href, window.sameDocument === true,'
+                                    '  loftan.state, document.getElementById("saved-view").hidden,'
+                                    '  frame.contentDocument.contentType]'),
+                                 [address, True, 'running', browser.downloads,
+                                  'text/html' if browser.downloads else kind])
+        Click()
+        Type('50\r45\r')
+        self.assertSamePicture(WaitAsk(6), Headless(INI_V_N, '50\r45\r').picture,
+                               'the shot after saving')
 
     @ChromiumOnly
     def test_a_phone_saves_through_its_share_sheet(self):
@@ -2217,7 +2260,8 @@ def main():
     parser.add_argument('--site', required=True, help='the folder with index.html')
     parser.add_argument('--single', required=True, help='the single-file loftan.html')
     parser.add_argument('--headless', required=True, help='the loftan-headless executable')
-    parser.add_argument('--engine', default='chromium', choices=engines.NAMES,
+    parser.add_argument('--engine', default='chromium',
+                        choices=engines.NAMES + engines.OTHER_NAMES,
                         help='the browser engine (default chromium)')
     parser.add_argument('--npm', default=None,
                         help="where the Firefox driver's npm packages are installed (default: "

@@ -32,19 +32,41 @@ function Download(blob, name) {
   DownloadLink(blob, name);
 }
 
+// An engine that does not download a page's file opens it where its link points. A new tab is
+// no way out: WPE's cog opens a link's new tab in the running page. So the link points at the
+// page's own frame under the tools, which then shows with a line on how to keep the file.
+const savedView = document.getElementById('saved-view');
+const savedFrame = document.getElementById('saved-file');
+// The last file's address, kept while the frame may show it (the pupil saves it from there).
+let savedUrl = null;
+
 function DownloadLink(blob, name) {
+  if (savedUrl) URL.revokeObjectURL(savedUrl);
+  savedUrl = URL.createObjectURL(blob);
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(blob);
+  link.href = savedUrl;
   link.download = name;
-  // An engine that does not download a page's file (WPE's cog) opens it instead: in a tab of
-  // its own, never over the running program.
-  link.target = '_blank';
-  link.rel = 'noopener';
+  link.target = savedFrame.name;
   document.body.append(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
+
+savedFrame.addEventListener('load', () => {
+  // The frame's first, empty document loads too.
+  let shown = '';
+  try {
+    shown = savedFrame.contentWindow.location.href;
+  } catch (e) {
+    // not the page's own document: not a saved file
+  }
+  if (shown.startsWith('blob:')) savedView.hidden = false;
+});
+
+document.getElementById('saved-close').addEventListener('click', () => {
+  savedView.hidden = true;
+  canvas.focus();
+});
 
 document.getElementById('save-picture').addEventListener('click', () => {
   canvas.toBlob((blob) => {

@@ -151,6 +151,11 @@ const kStrings = {
   toolKeys: N_('toolKeys', 'Keys'),
   toolSavePicture: N_('toolSavePicture', 'Save picture'),
   toolSaveAnimation: N_('toolSaveAnimation', 'Save animation'),
+  // A browser that opens a saved file instead of downloading it shows it under the tools
+  savedHere: N_('savedHere', 'This browser shows the file here instead of saving it: to keep ' +
+      'it, press and hold it (or right-click it) and save the image.'),
+  savedClose: N_('savedClose', 'Close'),
+  savedFile: N_('savedFile', 'The saved file'),
   // The saved animation's pace
   toolSpeed: N_('toolSpeed', 'Speed'),
   speedReal: N_('speedReal', '1 (real pace)'),
