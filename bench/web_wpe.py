@@ -8,7 +8,8 @@ to loftan-headless's; a start is:
 - retried: the module failed, the page started it again by itself, and the shot ran;
 - not loaded: it failed twice and the page says "Loftan could not be loaded.";
 - stopped: it failed after the program had asked for a key (the page's internal end);
-- wrong picture, or hung (no ask and no end in LIMIT_S).
+- wrong picture, or hung (no ask and no end in LIMIT_S, or the browser stopped answering: its
+  web process can spin in compiled code for ever).
 
 Every failure's text is counted too ("Out of bounds memory access" and the like). A
 configuration may turn parts of the engine's JavaScript and WebAssembly compilers off through
@@ -95,16 +96,20 @@ def OneStart(engine, url, expected):
                          '        document.getElementById("message-text").textContent]')
 
     first = None
+    def Hung(what):
+        state, asks, console = Now()[:3]
+        return 'hung', ['%s (%s, asks after %s keys)' % (what, state, asks)] + console
+
     now = Wait(lambda: (lambda n: n if n[0] == 'ended' or n[1] else None)(Now()))
     if now is None:
-        return 'hung', ['no ask and no end'] + Now()[2], None, None
+        return Hung('no ask and no end') + (None, None)
     if now[1]:
         first = time.monotonic() - clicked
         engine.keys(SHOT)
         now = Wait(lambda: (lambda n: n if n[0] == 'ended' or SHOT_KEYS in n[1] else None)(
             Now()))
         if now is None:
-            return 'hung', ['no ask after the shot'] + Now()[2], first, None
+            return Hung('no ask after the shot') + (first, None)
     shot = time.monotonic() - clicked
     state, asks, console, status, message = now
     texts = [line for line in console if 'did not start' in line]
@@ -185,7 +190,8 @@ def main():
                 shots.append(shot)
             if outcome != 'clean':
                 print('start %d: %s: %s' % (n + 1, outcome, ' | '.join(said)), flush=True)
-            if args.fresh and engine is not None:
+            # A page that hung may spin for ever: the next start gets a new cog.
+            if engine is not None and (args.fresh or outcome == 'hung'):
                 engine.quit()
                 engine = None
     finally:

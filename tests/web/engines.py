@@ -355,6 +355,10 @@ class WPE(_Selenium):
         # Its log is a line for every load: the session's errors say what failed.
         self.service = Service('/usr/bin/WPEWebDriver', log_path=os.devnull,
                                env=dict(os.environ, **(env or {})))
+        # Its web process now and then spins in its compiled code for ever, and a command then
+        # never gets an answer: each is given two minutes.
+        from selenium.webdriver.remote.remote_connection import RemoteConnection
+        RemoteConnection.set_timeout(120)
         try:
             self.service.start()
             driver = webdriver.Remote(command_executor=self.service.service_url,
@@ -362,6 +366,8 @@ class WPE(_Selenium):
         except Exception:
             self.service.stop()
             raise
+        finally:
+            RemoteConnection.reset_timeout()
         super().__init__(driver)
 
     def viewport(self, width, height, mobile=False):
@@ -377,10 +383,43 @@ class WPE(_Selenium):
         return self.service.process.pid
 
     def quit(self):
+        # A web process that spins is not ended by its browser: what the driver started, ended.
+        started = _Descendants(self.service.process.pid)
         try:
             self.driver.quit()
+        except Exception:
+            pass  # the browser did not answer: ended below
         finally:
             self.service.stop()
+            for pid, began in started:
+                if _Began(pid) == began:  # still that process, not a new one with its number
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+
+
+def _Began(pid):
+    try:
+        with open('/proc/%d/stat' % pid) as f:
+            return f.read().rsplit(')', 1)[1].split()[19]
+    except OSError:
+        return None
+
+
+def _Descendants(pid):
+    """The processes under pid, each as (pid, when it began), from each one's children."""
+    found, todo = [], [pid]
+    while todo:
+        parent = todo.pop()
+        try:
+            with open('/proc/%d/task/%d/children' % (parent, parent)) as f:
+                children = [int(child) for child in f.read().split()]
+        except OSError:
+            continue
+        found += [(child, _Began(child)) for child in children]
+        todo += children
+    return found
 
 
 # ---- puppeteer-core over WebDriver BiDi: Firefox
