@@ -1610,9 +1610,13 @@ class Pupil(PageTest):
         link = WaitFor('the link', lambda: Js('return loftan.lastLink'))
         typed = urllib.parse.parse_qs(urllib.parse.urlparse(link).query)['keys'][0]
         self.assertEqual(typed, '1\\t\\r50\\\\\\r45\\r')
-        # The link is kept at once; the line says so once the clipboard has taken it.
-        WaitFor('the link said', lambda: 'Link' in Js(
-            'return document.getElementById("link-status").textContent'))
+        # The link is kept at once; the line says so once the clipboard has taken it, or shows
+        # the link where the engine has no clipboard for a page (WPE 2.38).
+        said = WaitFor('the link said', lambda: (lambda text: text if text.startswith(
+            'Link copied') or link in text else None)(Js(
+                'return document.getElementById("link-status").textContent')))
+        self.assertIn(said, ['Link copied: it types this run\'s entries again.',
+                             'The link (copy it from here): ' + link])
         Type('\x1b')
         WaitEnded()
         OpenPage(INI_V_N, url=link)
