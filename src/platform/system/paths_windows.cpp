@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <system_error>
 
+#include "base/translation.h"
 #include "platform/system/paths.h"
 #include "platform/system/wide.h"
 
@@ -98,6 +100,13 @@ bool IsDeviceName(std::wstring_view name) {
   return false;
 }
 
+// A reason in the user's language (base/translation.h); its values are short: a device's name,
+// numbers.
+std::string Said(std::string_view text, std::initializer_list<Placeholder> values) {
+  char filled[512];
+  return std::string(Fill(filled, text, values));
+}
+
 }  // namespace
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
@@ -142,35 +151,51 @@ std::string UnusableName(const fs::path& path, std::size_t sibling_room) {
   if (IsDeviceName(name)) {
     std::wstring base = name.substr(0, name.find(L'.'));
     while (base.back() == L' ') base.pop_back();
-    return "'" + Utf8(base) + "' names a device on Windows, with any extension";
+    return Said(Tr("headless.windowsDevice",
+                   // xgettext:python-brace-format
+                   "'{name}' names a device on Windows, with any extension"),
+                {{"name", Utf8(base)}});
   }
   for (const wchar_t c : name) {
-    if (c < kFirstPrintable) return "Windows allows no control character in a file name";
+    if (c < kFirstPrintable) {
+      return std::string(
+          Tr("headless.windowsControl", "Windows allows no control character in a file name"));
+    }
     if (kForbiddenCharacters.find(c) != std::wstring_view::npos) {
-      return "Windows allows none of < > : \" / \\ | ? * in a file name";
+      return std::string(Tr("headless.windowsForbidden",
+                            "Windows allows none of < > : \" / \\ | ? * in a file name"));
     }
   }
   if (name.back() == L'.' || name.back() == L' ') {
-    return "the name ends with a dot or a space, which Windows drops";
+    return std::string(
+        Tr("headless.windowsNameEnd", "the name ends with a dot or a space, which Windows drops"));
   }
   if (name.size() > kLongestName) {
-    return "the name is " + std::to_string(name.size()) + " characters long; Windows allows " +
-           std::to_string(kLongestName);
+    return Said(Tr("headless.windowsLongName",
+                   // xgettext:python-brace-format
+                   "the name is {length} characters long; Windows allows {most}"),
+                {{"length", NumberText(static_cast<long long>(name.size()))},
+                 {"most", NumberText(static_cast<long long>(kLongestName))}});
   }
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
   if (error) return {};
   const std::size_t length = absolute.native().size();
   if (length > kLongestPath) {
-    return "the path is " + std::to_string(length) + " characters long; Windows allows " +
-           std::to_string(kLongestPath);
+    return Said(Tr("headless.windowsLongPath",
+                   // xgettext:python-brace-format
+                   "the path is {length} characters long; Windows allows {most}"),
+                {{"length", NumberText(static_cast<long long>(length))},
+                 {"most", NumberText(static_cast<long long>(kLongestPath))}});
   }
   const std::size_t folder_length = absolute.parent_path().native().size();
   if (folder_length + 1 + sibling_room > kLongestPath) {
-    return "its folder's path is " + std::to_string(folder_length) +
-           " characters long, too long for the temporary file written beside it (Windows "
-           "allows " +
-           std::to_string(kLongestPath) + " in all)";
+    return Said(Tr("headless.windowsLongFolder",
+                   // xgettext:python-brace-format
+                   "its folder's path is {length} characters long, too long for the temporary "
+                   "file written beside it (Windows allows {most} in all)"),
+                {{"length", NumberText(static_cast<long long>(folder_length))},
+                 {"most", NumberText(static_cast<long long>(kLongestPath))}});
   }
   return {};
 }
