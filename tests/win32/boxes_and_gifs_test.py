@@ -132,24 +132,31 @@ class Boxes(unittest.TestCase):
                 self.assertEqual(run.stderr.decode("latin-1").replace("\r\n", "\n"),
                                  first_line + "\n")
 
-    def test_the_diagnosis_is_in_the_ui_language(self):
-        # Wine's UI language follows LC_ALL; the console line, the status and the rest of the box
-        # stay as they are. (Windows itself has no "sr-RS" without a script: Wine gives English.)
+    def test_the_box_is_in_the_ui_language(self):
+        # Wine's UI language follows LC_ALL: the box's words (and the manual of that language)
+        # follow it, while the console line and the status stay the program's. (Windows itself
+        # has no "sr-RS" without a script: Wine gives English.)
         ini = b"CURSOR = X\r\nSOUND = Y\r\n"
+        # the locale; the box's "Settings file: ", the diagnosis, "The manual: " and its file
         cases = [
-            ("de_DE.UTF-8", 'Zeile 1: Das letzte Zeichen des Werts ist "X": Loftan nimmt das '
-             'letzte Zeichen vor dem Zeilenende, und das muss H (ein waagrechter Cursor) oder V '
-             '(ein senkrechter) sein.'),
-            ("sr_RS.UTF-8@latin", 'Red 1: Poslednji znak vrednosti je "X": Loftan uzima '
-             'poslednji znak pre kraja reda, a on mora da bude H (vodoravni kursor) ili V '
-             '(uspravni).'),
-            ("sr_RS.UTF-8@cyrillic", 'Ред 1: Последњи знак вредности је "X": Loftan узима '
-             'последњи знак пре краја реда, а он мора да буде H (водоравни курсор) или V '
-             '(усправни).'),
-            ("fr_FR.UTF-8", 'Line 1: The value ends in "X": Loftan takes the last character '
-             'before the line end, which must be H (a horizontal cursor) or V (a vertical one).'),
+            ("de_DE.UTF-8", "Einstellungsdatei: ",
+             'Zeile 1: Das letzte Zeichen des Werts ist "X": Loftan nimmt das letzte Zeichen vor '
+             'dem Zeilenende, und das muss H (ein waagrechter Cursor) oder V (ein senkrechter) '
+             'sein.', "Das Handbuch: ", "manual.html"),
+            ("sr_RS.UTF-8@latin", "Datoteka podešavanja: ",
+             'Red 1: Poslednji znak vrednosti je "X": Loftan uzima poslednji znak pre kraja '
+             'reda, a on mora da bude H (vodoravni kursor) ili V (uspravni).', "Uputstvo: ",
+             "manual.sr.html"),
+            ("sr_RS.UTF-8@cyrillic", "Датотека подешавања: ",
+             'Ред 1: Последњи знак вредности је "X": Loftan узима последњи знак пре краја реда, '
+             'а он мора да буде H (водоравни курсор) или V (усправни).', "Упутство: ",
+             "manual.sr.html"),
+            ("fr_FR.UTF-8", "Settings file: ",
+             'Line 1: The value ends in "X": Loftan takes the last character before the line '
+             'end, which must be H (a horizontal cursor) or V (a vertical one).', "The manual: ",
+             "manual.html"),
         ]
-        for locale, said in cases:
+        for locale, settings, said, manual, manual_file in cases:
             with self.subTest(locale):
                 folder = tempfile.mkdtemp(prefix="case-", dir=self.folder)
                 ini_path = os.path.join(folder, "loftan.ini")
@@ -158,7 +165,9 @@ class Boxes(unittest.TestCase):
                 self.env["LC_ALL"] = locale
                 run, box = self.run_in(folder, os.path.join(PROGRAMS, "loftan.exe"))
                 self.assertEqual(run.returncode, CONFIG_STATUS)
-                self.assertEqual(box, self.expected_box(CONFIG_LINE, ini_path, said))
+                self.assertEqual(box, "%s\n\n%s%s\n%s\n\n%s%s\\%s.\r\n" % (
+                    CONFIG_LINE, settings, windows_path(ini_path), said, manual,
+                    windows_path(PROGRAMS), manual_file))
                 # The console line last (the shell before it may warn that this machine lacks
                 # the locale).
                 self.assertEqual(run.stderr.decode("latin-1").splitlines()[-1:], [CONFIG_LINE])

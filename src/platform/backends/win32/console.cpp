@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <string_view>
 
+#include "base/translation.h"
 #include "platform/backends/win32/user_settings.h"
 #include "platform/console/runtime.h"
 #include "platform/system/file.h"
@@ -37,6 +39,15 @@ std::wstring Wide(std::string_view text, UINT code_page) {
       MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+// One of our texts (UTF-8) with its one placeholder, if it has one, filled.
+std::wstring Filled(std::string_view text, std::wstring_view placeholder = {},
+                    std::wstring_view value = {}) {
+  std::wstring wide = Wide(text, CP_UTF8);
+  const std::size_t at = placeholder.empty() ? std::wstring::npos : wide.find(placeholder);
+  if (at != std::wstring::npos) wide.replace(at, placeholder.size(), value);
   return wide;
 }
 
@@ -78,32 +89,45 @@ std::wstring Explanation() {
   const bool inside_zip =
       RunsFromInsideZip(folder) ||
       (length > 0 && length < MAX_PATH && RunsFromInsideZip(std::wstring(current, length)));
+  // In the user's UI language (UTF-8, as every text of the catalogues), the Start-menu entries
+  // by the names the installer gives them in it.
   if (cause.kind != StopKind::kNone) {
-    text += L"\n\nSettings file: " + FullPath(Wide(cause.file, CP_ACP).c_str());
-    // In the user's UI language (UTF-8, as every text of the catalogues).
+    text += L"\n\n" + Filled(Tr("box.settingsFile", "Settings file: {path}"), L"{path}",
+                             FullPath(Wide(cause.file, CP_ACP).c_str()));
     if (!cause.diagnosis.empty()) text += L"\n" + Wide(cause.diagnosis, CP_UTF8);
     if (cause.kind == StopKind::kConfigNotOpened &&
         file::LastOpenFailure() == file::OpenFailure::kNotFound && !inside_zip) {
-      text += installed
-                  ? L"\nTo get the sample settings back, choose \"Loftan settings\" in the Start "
-                    L"menu: it makes the file again from the sample, and opens it."
-                  : L"\nThe zip file holds the sample settings as loftan.ini: extract it into "
-                    L"that folder again.";
+      text += L"\n";
+      const std::string_view from_start_menu =
+          // The entry's name as the installer gives it (shortcut.SettingsShortcut).
+          Tr("box.sampleFromStartMenu",
+             "To get the sample settings back, choose \"Loftan settings\" in the Start menu: it "
+             "makes the file again from the sample, and opens it.");
+      const std::string_view from_zip = Tr("box.sampleFromZip",
+                                           "The zip file holds the sample settings as loftan.ini: "
+                                           "extract it into that folder again.");
+      text += Filled(installed ? from_start_menu : from_zip);
     }
   }
   if (inside_zip) {
-    text +=
-        L"\n\nLoftan was started from inside a zip file. Extract the whole zip first "
-        L"(right-click it, \"Extract All...\"), then start loftan.exe in the extracted "
-        L"folder.";
+    text += L"\n\n" + Filled(Tr("box.insideZip",
+                                "Loftan was started from inside a zip file. Extract the whole "
+                                "zip first (right-click it, \"Extract All...\"), then start "
+                                "loftan.exe in the extracted folder."));
   }
-  const std::wstring manual = folder + L"\\manual.html";
+  // The manual of the user's language where it is there.
+  std::wstring manual = folder + L"\\" +
+                        // The manual's file in this language (manual.sr.html is the Serbian one).
+                        Wide(Tr("box.manualFile", "manual.html"), CP_UTF8);
+  if (!Exists(manual)) manual = folder + L"\\manual.html";
+  text += L"\n\n";
   if (installed) {
-    text += L"\n\nThe manual: \"Loftan manual\" in the Start menu.";
+    // The entry's name as the installer gives it (shortcut.ManualShortcut).
+    text += Filled(Tr("box.manualInStartMenu", "The manual: \"Loftan manual\" in the Start menu."));
   } else if (!inside_zip && Exists(manual)) {
-    text += L"\n\nThe manual: " + manual + L".";
+    text += Filled(Tr("box.manualBeside", "The manual: {path}."), L"{path}", manual);
   } else {
-    text += L"\n\nThe manual: manual.html in the zip file.";
+    text += Filled(Tr("box.manualInZip", "The manual: manual.html in the zip file."));
   }
   return text;
 }
