@@ -16,7 +16,7 @@ configuration may turn parts of the engine's JavaScript and WebAssembly compiler
 their environment switches (JSC_...), for comparison.
 
     bench/web_wpe.py [--site build-web/site] [--headless build/loftan-headless]
-                     [--starts 80] [--fresh] [--env NAME=VALUE]... [--label TEXT]
+                     [--starts 80] [--fresh] [--sound] [--env NAME=VALUE]... [--label TEXT]
 
 --fresh starts cog anew for each start (a pupil opening the browser); without it one cog visits
 the page again and again. Prints one line per start that did not go cleanly, then the counts and
@@ -40,7 +40,7 @@ import engines  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
-INI = 'CURSOR = V\r\nSOUND = N\r\n'
+INI = 'CURSOR = V\r\nSOUND = %s\r\n'
 SHOT = '50\r45\r'
 SHOT_KEYS = len(SHOT)
 LIMIT_S = 60.0
@@ -65,11 +65,11 @@ def Wait(condition, limit=LIMIT_S):
         time.sleep(0.02)
 
 
-def HeadlessHash(headless):
+def HeadlessHash(headless, ini):
     folder = tempfile.mkdtemp(prefix='loftan-wpe-bench-')
     try:
         with open(os.path.join(folder, 'loftan.ini'), 'w', newline='') as f:
-            f.write(INI)
+            f.write(ini)
         subprocess.run([headless, '--type', SHOT.replace('\r', '\\r'), '--screenshot',
                         'shot.png'], cwd=folder, check=True, capture_output=True, timeout=60)
         picture = Image.open(os.path.join(folder, 'shot.png')).convert('RGBA')
@@ -151,10 +151,13 @@ def main():
     parser.add_argument('--fresh', action='store_true', help='a new cog for each start')
     parser.add_argument('--env', action='append', default=[], metavar='NAME=VALUE',
                         help="the engine's environment (JSC_useJIT=0 and the like)")
+    parser.add_argument('--sound', action='store_true',
+                        help='with sound on (each start then waits for the audio output)')
     parser.add_argument('--label', default='')
     args = parser.parse_args()
     env = dict(item.split('=', 1) for item in args.env)
-    expected = HeadlessHash(os.path.abspath(args.headless))
+    ini = INI % ('Y' if args.sound else 'N')
+    expected = HeadlessHash(os.path.abspath(args.headless), ini)
     server = subprocess.Popen([sys.executable, os.path.join(SOURCE, 'scripts', 'web_serve.py'),
                                args.site], stdout=subprocess.PIPE, text=True)
     url = server.stdout.readline().strip()
@@ -171,7 +174,7 @@ def main():
                 engine.get(url)
                 Wait(lambda: engine.js('return !!(window.loftan && loftan.wasm.ready)'))
                 engine.js('localStorage.setItem("loftan.ini", JSON.stringify(arguments[0]))',
-                          {'present': True, 'bytes': INI})
+                          {'present': True, 'bytes': ini})
             try:
                 outcome, said, first, shot = OneStart(engine, url + '?start=%d' % n, expected)
             except Exception as e:  # the browser itself went away: a new one for the next
@@ -201,9 +204,10 @@ def main():
         server.terminate()
         server.wait()
     version = subprocess.run(['cog', '--version'], capture_output=True, text=True).stdout
-    print('== %s%s: %d starts (%s cog), %.0f s' % (
+    print('== %s%s: %d starts (%s cog, sound %s), %.0f s' % (
         ' '.join(version.split()), (' ' + args.label) if args.label else '', args.starts,
-        'a fresh' if args.fresh else 'one', time.monotonic() - began))
+        'a fresh' if args.fresh else 'one', 'on' if args.sound else 'off',
+        time.monotonic() - began))
     if env:
         print('  environment: ' + ' '.join('%s=%s' % kv for kv in sorted(env.items())))
     for outcome in ('clean', 'retried', 'not loaded', 'stopped', 'wrong picture', 'hung'):
