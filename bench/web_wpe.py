@@ -98,7 +98,11 @@ def OneStart(engine, url, expected):
     first = None
     def Hung(what):
         state, asks, console = Now()[:3]
-        return 'hung', ['%s (%s, asks after %s keys)' % (what, state, asks)] + console
+        # Where the keys went: a page whose picture lost the focus types nothing into the program.
+        focus = engine.js('const e = document.activeElement;'
+                          'return e ? e.tagName + "#" + e.id : ""')
+        return 'hung', ['%s (%s, asks after %s keys, focus on %s)' % (what, state, asks, focus)] + \
+            console
 
     now = Wait(lambda: (lambda n: n if n[0] == 'ended' or n[1] else None)(Now()))
     if now is None:
