@@ -720,6 +720,19 @@ class StartFailure(PageTest):
                     self.assertIn('Out of bounds memory access', text)
                     self.assertEqual(Js('return document.getElementById("again").textContent'),
                                      'Try again')
+                    # Said again in the menu's language, the engine's own text kept.
+                    for code, said, again in [('de', 'Loftan konnte nicht geladen werden.',
+                                               'Erneut versuchen'),
+                                              ('en', 'Loftan could not be loaded.', 'Try again')]:
+                        Js('const menu = document.getElementById("language");'
+                           'menu.value = arguments[0]; menu.dispatchEvent(new Event("change"))',
+                           code)
+                        text = Js('return document.getElementById("message-text").textContent')
+                        self.assertIn(said, text)
+                        self.assertIn('Out of bounds memory access', text)
+                        self.assertEqual(
+                            Js('return document.getElementById("again").textContent'), again)
+                    Js('localStorage.removeItem("loftan.language")')
                     Click('#again')
                 WaitFor('the program', lambda: State() == 'running')
                 self.assertSamePicture(WaitAsk(0), Headless(INI_V_N, '').picture,

@@ -39,6 +39,9 @@ function Tell(event, ...values) {
 
 // The message over the picture; again names the button that runs the program again.
 function ShowMessage(text, again) {
+  // The element named the loading text's key for the page before its script ran; from now on
+  // its text is whatever this was given, not made again from that key when the language changes.
+  delete messageText.dataset.t;
   messageText.textContent = text;
   message.hidden = text === '';
   againButton.hidden = !again;
@@ -154,7 +157,7 @@ function StartFailed(thisRun, error) {
     return;
   }
   state = 'ended';
-  ShowMessage(T('notLoaded') + (what ? '\n' + what : ''), T('tryAgain'));
+  ShowEnd(() => T('notLoaded') + (what ? '\n' + what : ''), 'tryAgain');
 }
 
 // What the module calls on the page (library.js): the run's events.
@@ -214,8 +217,7 @@ function ModuleOptions(thisRun, page) {
         return;
       }
       state = 'ended';
-      endMessage = () => T('endInternal');
-      ShowMessage(endMessage(), T('runAgain'));
+      ShowEnd(() => T('endInternal'), 'runAgain');
     },
   };
   if (wasm.promise && !wasm.failed) {
@@ -236,8 +238,16 @@ function KeepLastPicture() {
   lastPicture.getContext('2d').drawImage(canvas, 0, 0);
 }
 
-// The end's message, made again in the page's language when the menu changes after the end.
+// The end's message and its button's text key, made again in the page's language when the menu
+// changes after the end.
 let endMessage = null;
+let endAgain = 'runAgain';
+
+function ShowEnd(make, again) {
+  endMessage = make;
+  endAgain = again;
+  ShowMessage(endMessage(), T(endAgain));
+}
 
 function Ended(thisRun, status, diagnosis, diagnoses) {
   Tell('finished', status);
@@ -246,9 +256,9 @@ function Ended(thisRun, status, diagnosis, diagnoses) {
   EndScreen(thisRun.screen);
   lastPicture.hidden = status !== kStatusEscape || !thisRun.opened;
   // The diagnosis in the page's language (the module has every catalogue's).
-  endMessage = () => Ending(thisRun, status, (diagnoses || {})[language] || diagnosis || '');
   // The message is a status region: it is read out as it appears.
-  ShowMessage(endMessage(), T('runAgain'));
+  ShowEnd(() => Ending(thisRun, status, (diagnoses || {})[language] || diagnosis || ''),
+          'runAgain');
   againButton.focus();
 }
 
@@ -316,8 +326,8 @@ function ChangeLanguage(code) {
   ShowLanguage(code);
   document.getElementById('turn').textContent = T('turn');
   if (state === 'ready') ShowStartMessage();
-  if (state === 'ended' && endMessage) ShowMessage(endMessage(), T('runAgain'));
-  if (!againButton.hidden) againButton.textContent = T('runAgain');
+  if (state === 'ended' && endMessage) ShowMessage(endMessage(), T(endAgain));
+  if (!againButton.hidden) againButton.textContent = T(endAgain);
   if (consoleArea.textContent === '') consoleLast.textContent = T('consoleName');
   if (run === null) document.getElementById('entry-prompt').textContent = T('entryNone');
   kMeanings.clear();
