@@ -3,6 +3,7 @@
 // connection it opens, and console text meant for the standard error would land inside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string_view>
 
@@ -27,5 +28,13 @@ void UseBinaryStandardStreams();
 // written, when the stream is no console (a file or a pipe gets the bytes as they are) or on
 // POSIX, whose terminals take UTF-8 bytes as they are.
 bool WriteToConsole(std::FILE* stream, std::string_view utf8);
+// How much of UTF-16 text from start goes into one console write of at most most units (most
+// at least 2): never ending between the two halves of a letter beyond the first 65,536.
+inline std::size_t ConsolePiece(std::wstring_view text, std::size_t start, std::size_t most) {
+  std::size_t count = text.size() - start < most ? text.size() - start : most;
+  const wchar_t last = count > 0 ? text[start + count - 1] : L'\0';
+  if (count > 1 && start + count < text.size() && last >= 0xD800 && last <= 0xDBFF) --count;
+  return count;
+}
 
 }  // namespace loftan

@@ -65,10 +65,17 @@ bool WriteToConsole(std::FILE* stream, std::string_view utf8) {
   const std::wstring wide = file::WideFromUtf8(utf8);
   // In pieces: older consoles refuse one write of more than 64 KiB.
   constexpr std::size_t kPiece = 8192;
-  for (std::size_t start = 0; start < wide.size(); start += kPiece) {
-    const auto count = static_cast<DWORD>(std::min(kPiece, wide.size() - start));
+  std::size_t start = 0;
+  while (start < wide.size()) {
+    const std::size_t count = ConsolePiece(wide, start, kPiece);
     DWORD written = 0;
-    if (WriteConsoleW(handle, wide.data() + start, count, &written, nullptr) == 0) return false;
+    if (WriteConsoleW(handle, wide.data() + start, static_cast<DWORD>(count), &written,
+                      nullptr) == 0) {
+      // Only a console that took nothing yet is written the usual way: what it showed stays
+      // shown once.
+      return start > 0;
+    }
+    start += count;
   }
   return true;
 }
