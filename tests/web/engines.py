@@ -12,6 +12,9 @@
 
 Each starts with a private PulseAudio daemon's null sink as its sound output (started by
 Audio), so AudioContexts run as on a machine with sound, and what they play can be recorded.
+
+Each runs with a home folder of its own (Home), whose download folder takes the files the page
+saves: a test run writes nothing into the user's own Downloads.
 """
 import array
 import base64
@@ -37,6 +40,40 @@ OTHER_NAMES = ('wpe',)
 # The window: larger than the picture, so nothing is cropped.
 WINDOW = (1280, 1024)
 MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
+
+
+class Home:
+    """An empty home folder for a browser's processes, removed by remove(): HOME and the XDG
+    folders point into it, and its download folder (downloads, also what the XDG user-dirs
+    file names, which WebKit's browsers read) is where the engine is told to save."""
+
+    def __init__(self, name):
+        self.folder = tempfile.mkdtemp(prefix='loftan-%s-home-' % name)
+        self.downloads = os.path.join(self.folder, 'Downloads')
+        config = os.path.join(self.folder, '.config')
+        os.makedirs(self.downloads)
+        os.makedirs(config)
+        with open(os.path.join(config, 'user-dirs.dirs'), 'w') as f:
+            f.write('XDG_DOWNLOAD_DIR="%s"\n' % self.downloads)
+        self.env = {'HOME': self.folder, 'XDG_CONFIG_HOME': config,
+                    'XDG_CACHE_HOME': os.path.join(self.folder, '.cache'),
+                    'XDG_DATA_HOME': os.path.join(self.folder, '.local', 'share')}
+
+    def saved(self):
+        """The files the engine saved, by name."""
+        return sorted(os.listdir(self.downloads))
+
+    def strays(self):
+        """Files named as the page's saves anywhere in the home folder but its download folder
+        (an engine that ignored where it was told to save)."""
+        found = []
+        for top, folders, files in os.walk(self.folder):
+            if os.path.abspath(top) != self.downloads:
+                found += [os.path.join(top, f) for f in files if f.startswith('loftan')]
+        return found
+
+    def remove(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 # Keys by one name each, as each driver spells them.
@@ -89,6 +126,8 @@ class Engine:
     keys_press_buttons = True
     # Whether a page's generated file (a link with download) is downloaded, not opened.
     downloads = True
+    # The browser's own home folder (Home), its download folder inside.
+    home = None
 
     def get(self, url):
         raise NotImplementedError
@@ -219,6 +258,7 @@ class Chromium(_Selenium):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
         self.profile = tempfile.mkdtemp(prefix='loftan-chromium-')
+        self.home = Home(self.name)
         options = webdriver.ChromeOptions()
         options.binary_location = '/usr/bin/chromium'
         flags = ['--headless=new', '--disable-gpu', '--disable-background-networking',
@@ -232,10 +272,17 @@ class Chromium(_Selenium):
         for flag in flags:
             options.add_argument(flag)
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        # Saved files into the home's download folder, without asking.
+        options.add_experimental_option('prefs', {
+            'download.default_directory': self.home.downloads,
+            'download.prompt_for_download': False})
         try:
-            driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+            driver = webdriver.Chrome(
+                service=Service('/usr/bin/chromedriver', env=dict(os.environ, **self.home.env)),
+                options=options)
         except Exception:
             shutil.rmtree(self.profile, ignore_errors=True)
+            self.home.remove()
             raise
         super().__init__(driver)
 
@@ -266,8 +313,11 @@ class Chromium(_Selenium):
                 if entry['level'] == 'SEVERE']
 
     def quit(self):
-        self.driver.quit()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            self.home.remove()
 
 
 class WebKitGTK(_Selenium):
@@ -280,6 +330,7 @@ class WebKitGTK(_Selenium):
         from selenium import webdriver
         from selenium.webdriver.webkitgtk.service import Service
         self.display = loftan_support.XScreen(1600, 1200)
+        self.home = Home(self.name)
         options = webdriver.WebKitGTKOptions()
         options.binary_location = MINIBROWSER
         options.add_argument('--automation')
@@ -287,7 +338,8 @@ class WebKitGTK(_Selenium):
         options.overlay_scrollbars_enabled = False
         env = dict(os.environ, DISPLAY=self.display.display, GTK_OVERLAY_SCROLLING='0',
                    # Software drawing: Xvfb has no GPU, and the picture is compared exactly.
-                   WEBKIT_DISABLE_COMPOSITING_MODE='1', LIBGL_ALWAYS_SOFTWARE='1')
+                   WEBKIT_DISABLE_COMPOSITING_MODE='1', LIBGL_ALWAYS_SOFTWARE='1',
+                   **self.home.env)
         # Selenium's WebKitGTK class passes no environment to the driver: its service and a
         # remote session on it instead.
         self.service = Service('/usr/bin/WebKitWebDriver', env=env)
@@ -298,6 +350,7 @@ class WebKitGTK(_Selenium):
         except Exception:
             self.service.stop()
             self.display.stop()
+            self.home.remove()
             raise
         super().__init__(driver)
         self.end_viewport()
@@ -327,6 +380,7 @@ class WebKitGTK(_Selenium):
         finally:
             self.service.stop()
             self.display.stop()
+            self.home.remove()
 
 
 class WPE(_Selenium):
@@ -353,8 +407,9 @@ class WPE(_Selenium):
         # (MiniBrowser) is refused for cog as "Failed to match capabilities".
         options.set_capability('browserName', 'cog')
         # Its log is a line for every load: the session's errors say what failed.
+        self.home = Home(self.name)
         self.service = Service('/usr/bin/WPEWebDriver', log_path=os.devnull,
-                               env=dict(os.environ, **(env or {})))
+                               env=dict(os.environ, **self.home.env, **(env or {})))
         # Its web process now and then spins in its compiled code for ever, and a command then
         # never gets an answer: each is given two minutes.
         from selenium.webdriver.remote.remote_connection import RemoteConnection
@@ -365,6 +420,7 @@ class WPE(_Selenium):
                                       desired_capabilities=options.to_capabilities())
         except Exception:
             self.service.stop()
+            self.home.remove()
             raise
         finally:
             RemoteConnection.reset_timeout()
@@ -397,6 +453,7 @@ class WPE(_Selenium):
                         os.kill(pid, signal.SIGKILL)
                     except ProcessLookupError:
                         pass
+            self.home.remove()
 
 
 def _Began(pid):
@@ -432,10 +489,14 @@ class Firefox(Engine):
 
     def __init__(self, node_modules):
         self.profile = tempfile.mkdtemp(prefix='loftan-firefox-')
-        env = dict(os.environ, NODE_PATH=node_modules, PUPPETEER_SKIP_DOWNLOAD='1')
+        self.home = Home(self.name)
+        # The bridge's environment is the browser's (puppeteer passes its own on).
+        env = dict(os.environ, NODE_PATH=node_modules, PUPPETEER_SKIP_DOWNLOAD='1',
+                   **self.home.env)
         self.bridge = subprocess.Popen(
             ['node', os.path.join(HERE, 'firefox', 'bridge.js'), self.profile, str(WINDOW[0]),
-             str(WINDOW[1])], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+             str(WINDOW[1]), self.home.downloads],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
         try:
             self._answer()
         except Exception:
@@ -502,6 +563,7 @@ class Firefox(Engine):
         self.bridge.stdin.close()
         self.bridge.stdout.close()
         shutil.rmtree(self.profile, ignore_errors=True)
+        self.home.remove()
 
 
 def InstallBridge(folder):

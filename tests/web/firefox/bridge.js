@@ -2,12 +2,12 @@
 // browser tests (tests/web/engines.py): one JSON request a line on stdin, one JSON answer a line
 // on stdout ({"value": ...} or {"error": "..."}), in order. The first line out says it is ready.
 //
-//   node bridge.js PROFILE_DIR WIDTH HEIGHT
+//   node bridge.js PROFILE_DIR WIDTH HEIGHT DOWNLOAD_DIR
 'use strict';
 const readline = require('readline');
 const puppeteer = require('puppeteer-core');
 
-const [profile, width, height] = process.argv.slice(2);
+const [profile, width, height, downloads] = process.argv.slice(2);
 
 function Reply(answer) {
   process.stdout.write(JSON.stringify(answer) + '\n');
@@ -76,6 +76,13 @@ async function Main() {
       'toolkit.telemetry.enabled': false,
       // Classic scrollbars that take room, as on a school's desktop.
       'widget.gtk.overlay-scrollbars.enabled': false,
+      // Saved files into the folder named, without asking or showing the downloads panel.
+      'browser.download.dir': downloads,
+      'browser.download.folderList': 2,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.download.alwaysOpenPanel': false,
+      'browser.download.manager.showWhenStarting': false,
     },
   });
   const [page] = await browser.pages();
