@@ -45,11 +45,12 @@ MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
 class Home:
     """An empty home folder for a browser's processes, removed by remove(): HOME and the XDG
     folders point into it, and its download folder (downloads, also what the XDG user-dirs
-    file names, which WebKit's browsers read) is where the engine is told to save."""
+    file names, which WebKit's browsers read) is where the engine is told to save. That is not
+    the home's Downloads, so that an engine which saves to its default folder is seen."""
 
     def __init__(self, name):
         self.folder = tempfile.mkdtemp(prefix='loftan-%s-home-' % name)
-        self.downloads = os.path.join(self.folder, 'Downloads')
+        self.downloads = os.path.join(self.folder, 'saved')
         config = os.path.join(self.folder, '.config')
         os.makedirs(self.downloads)
         os.makedirs(config)
