@@ -1148,7 +1148,7 @@ class Saving(PageTest):
         OpenPage(INI_V_N)
         Js('window.sameDocument = true')
         address = Js('return location.href')
-        before = set(browser.home.saved())
+        browser.home.clear()
         Click()
         WaitRunning()
         WaitAsk(0)
@@ -1169,21 +1169,21 @@ class Saving(PageTest):
                                  [address, True, 'running', browser.downloads,
                                   'text/html' if browser.downloads else kind])
         if browser.downloads:
-            self.assertSavedIntoItsOwnFolder(before)
+            self.assertSavedIntoItsOwnFolder()
         Click()
         Type('50\r45\r')
         self.assertSamePicture(WaitAsk(6), Headless(INI_V_N, '50\r45\r').picture,
                                'the shot after saving')
 
-    def assertSavedIntoItsOwnFolder(self, before):
+    def assertSavedIntoItsOwnFolder(self):
         # The two files whole in the download folder the engine was told of, and none elsewhere
         # in its home (where a default download folder would be): the user's own Downloads is
         # left alone.
         def Saved():
-            new = sorted(set(browser.home.saved()) - before)
-            whole = [name for name in new if name.endswith(('.png', '.gif')) and
+            names = browser.home.saved()
+            whole = [name for name in names if name.endswith(('.png', '.gif')) and
                      os.path.getsize(os.path.join(browser.home.downloads, name)) >= 6]
-            return len(whole) == 2 and len(new) == 2 and whole
+            return len(whole) == 2 and len(names) == 2 and whole
         names = WaitFor('both files in ' + browser.home.downloads, Saved)
         starts = {}
         for name in names:

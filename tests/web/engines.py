@@ -64,6 +64,11 @@ class Home:
         """The files the engine saved, by name."""
         return sorted(os.listdir(self.downloads))
 
+    def clear(self):
+        """Empties the download folder (an engine may keep a file's name and replace the file)."""
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+
     def strays(self):
         """Files named as the page's saves anywhere in the home folder but its download folder
         (an engine that ignored where it was told to save)."""
