@@ -152,9 +152,21 @@ function PullNode(made) {
 }
 
 // The program's tone (its divisor; 0 is silence): for the worklet, which renders it; the page's
-// thread renders the module's own.
+// thread renders the module's own. The worklet gets the divisor the program left when its turn
+// of the page's thread ends, as the page's thread itself renders only between turns: the
+// program's nosound then sound of one pitch (its start-up tone's two halves) is one tone, not a
+// silence of one render quantum that fades it out and starts it again.
+let toneAsked = null;
+
 function SoundTone(divisor) {
-  if (audio && audio.port) audio.port.postMessage(divisor);
+  if (!audio || !audio.port) return;
+  if (toneAsked === null) {
+    queueMicrotask(() => {
+      if (audio && audio.port) audio.port.postMessage(toneAsked);
+      toneAsked = null;
+    });
+  }
+  toneAsked = divisor;
 }
 
 // Silence, at a run's end or before a run.
