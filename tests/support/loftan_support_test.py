@@ -10,6 +10,7 @@ usage: loftan_support_test.py LOFTAN_HEADLESS [unittest options]
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,10 +23,17 @@ import loftan_support as support  # noqa: E402
 HEADLESS = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 
 
+def scratch(test):
+    """A folder for test's runs, removed when it ends (a run's folder stays for its files)."""
+    folder = tempfile.mkdtemp(prefix="loftan-support-test-")
+    test.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+    return folder
+
+
 class Palette(unittest.TestCase):
     def test_the_table_is_the_one_the_runner_writes_into_its_pngs(self):
         from PIL import Image
-        run = support.run_headless([HEADLESS], typed="\\e")
+        run = support.run_headless([HEADLESS], typed="\\e", folder=scratch(self))
         self.assertEqual(run.status, 1, run.stderr)
         with Image.open(run.path("shot.png")) as image:
             self.assertEqual(image.mode, "P")
@@ -81,7 +89,8 @@ class Pictures(unittest.TestCase):
         for name, options, loop in [("for ever", [], 0), ("once", ["--gif-once"], None)]:
             with self.subTest(name):
                 run = support.run_headless([HEADLESS], typed="50\\r45\\r\\e",
-                                           options=["--gif", "run.gif"] + options)
+                                           options=["--gif", "run.gif"] + options,
+                                           folder=scratch(self))
                 self.assertEqual(run.status, 1, run.stderr)
                 played, frames = support.gif_frames(run.path("run.gif"))
                 self.assertEqual(played, loop)
