@@ -31,7 +31,7 @@ import time
 import unittest
 import urllib.parse
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 import engines
 
@@ -1358,18 +1358,28 @@ class Saving(PageTest):
         self.assertGreater(len(reference), len(web))
         self.assertEqual(web[0][:4], (0, 0, WIDTH, HEIGHT))
         self.assertEqual(reference[0][:4], (0, 0, WIDTH, HEIGHT))
-        # A slow engine (WebKitGTK on 2 cores) can pass a hundredth between the prompt's first
-        # key wait and the cursor's first drawing, and the page's clock then gives the picture
-        # without the cursor a frame of its own, which the runner's virtual clock never does.
-        # Such leading frames, shorter than half a blink, belong to the first picture.
+        # The runner's first frame is the prompt with its cursor. A slow engine (WebKitGTK on 2
+        # cores) can show the prompt a while before the cursor's first drawing, and the page's
+        # clock then gives that picture a frame of its own, which the runner's virtual clock
+        # never does. Such leading frames, two at most, are the first picture but for the
+        # cursor's cell, and belong to it.
+        animation = Image.open(io.BytesIO(data))
+        first_headless = Image.open(io.BytesIO(headless)).convert('RGB')
+
+        def Picture(index):
+            animation.seek(index)
+            return animation.convert('RGB')
+
         lead = 0
-        while lead + 1 < len(web) and web[lead][4] < 6:
+        while lead < 2 and lead + 1 < len(web):
+            box = ImageChops.difference(Picture(lead), first_headless).getbbox()
+            if box is None:
+                break
+            self.assertTrue(box[2] - box[0] <= 16 and box[3] - box[1] <= 16,
+                            'leading GIF frame %d differs beyond a cursor: %s' % (lead, box))
             lead += 1
         # The first picture, pixel for pixel.
-        first_web, first_headless = Image.open(io.BytesIO(data)), Image.open(io.BytesIO(headless))
-        first_web.seek(lead)
-        self.assertSamePicture(first_web.convert('RGB'), first_headless.convert('RGB'),
-                               'first GIF frame')
+        self.assertSamePicture(Picture(lead), first_headless, 'first GIF frame')
         # A cursor blink is 12 or 13 cs; a busy machine delays a timer by a few.
         self.assertAlmostEqual(sum(frame[4] for frame in web[:lead + 1]), reference[0][4],
                                delta=5, msg='delay of the first picture')
